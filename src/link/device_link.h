@@ -1,0 +1,48 @@
+// The USB link: the first FTDI bridge that opens, set up as 8N1 at the link's baud rate without flow
+// control, with the writer and reader threads of MessageLink on top. Closing may keep the device open
+// (the acquisition then talks to it directly) or release it.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "link/message_link.h"
+#include "link/serial_port.h"
+
+namespace k470 {
+
+class DeviceLink : public MessageLink {
+public:
+    static constexpr uint32_t kDefaultBaudRate = 115'200;
+    static constexpr uint32_t kFastBaudRate = 3'000'000;
+
+    explicit DeviceLink(SerialPortProvider& provider) : provider_(provider) {}
+    ~DeviceLink() override { Close(true); }
+
+    // With enumerate, releases any device held and opens the first one that opens; without it, reuses the
+    // device still held. Then sets up the line and starts the threads. Callers test IsOpen afterwards.
+    void Open(bool enumerate);
+    // Stops the threads; with release also lets go of the device.
+    void Close(bool release);
+    // A device is held.
+    bool IsOpen() const { return port_ != nullptr; }
+
+    // Takes effect at the next Open.
+    void SetBaudRate(uint32_t baud) { baudRate_ = baud; }
+    uint32_t baudRate() const { return baudRate_; }
+
+    // The device held, for the line controls and direct reads of the acquisition (nothing when closed).
+    SerialPort* port() { return port_.get(); }
+
+protected:
+    void TransportWrite(const uint8_t* bytes, size_t n, const StopSignal& stop) override;
+    size_t TransportRead(uint8_t* buffer, size_t capacity, const StopSignal& stop) override;
+
+private:
+    SerialPortProvider& provider_;
+    std::unique_ptr<SerialPort> port_;
+    uint32_t baudRate_ = kDefaultBaudRate;
+    std::mutex closeMutex_;
+};
+
+}  // namespace k470
