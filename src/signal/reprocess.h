@@ -20,7 +20,7 @@ namespace k470 {
 struct ReprocessProgress {
     uint32_t record = 0;  // 0-based record being processed
     uint32_t records = 0;
-    int percent = 0;      // of the current record
+    int percent = 0;  // of the current record
 };
 // Called after every piece of 1000 frames; returning false cancels (the output is then removed).
 using ReprocessProgressFn = std::function<bool(const ReprocessProgress&)>;
@@ -29,8 +29,8 @@ struct ReprocessContext {
     SignalState& state;
     const FilterLibrary& library;
     ProcessingChain& chain;
-    ChannelSetupSource setup;          // the instrument quantities; the replayed file is set here
-    std::u16string profileName;        // stored in the new header
+    ChannelSetupSource setup;    // the instrument quantities; the replayed file is set here
+    std::u16string profileName;  // stored in the new header
     // The device type and VIN stamped on the new entries; by default those of each source record.
     std::optional<std::pair<DeviceType, uint32_t>> device;
 };
@@ -38,7 +38,7 @@ struct ReprocessContext {
 struct ProcessedFile {
     std::string path;
     uint32_t records = 0;
-    double sampleRate = 0.0;  // the processed rate: the input rate over the decimation
+    double sampleRate = 0.0;      // the processed rate: the input rate over the decimation
     std::vector<Error> problems;  // markers left out because their table or block lies outside the source
 };
 
@@ -48,6 +48,7 @@ Result<std::string> createTemporarySignalFile(const std::string& directory = {})
 // Processes every record of the source into a new container at outputPath. Refuses, before anything is
 // written, a source whose directory or records are damaged and a set-up without any output channel.
 Result<ProcessedFile> ReprocessSignalFile(const std::string& sourcePath, const std::string& outputPath,
-                                          ReprocessContext& context, const ReprocessProgressFn& progress = {});
+                                          ReprocessContext& context,
+                                          const ReprocessProgressFn& progress = {});
 
 }  // namespace k470
