@@ -18,6 +18,61 @@ namespace {
 
 constexpr uint32_t kPieceFrames = 1000;
 
+// The processed file's header: the enabled channels of the chain with their units and references, at the
+// decimated rate. Fails when no channel is enabled.
+Result<SdtHeader> processedHeader(const ReprocessContext& ctx, const SdtHeader& in) {
+    SdtHeader out;
+    uint16_t mask = 0;
+    for (int k = 0; k < 3; ++k)
+        if (channelEnabled(ctx.state.channels[k])) mask = static_cast<uint16_t>(mask | (1u << k));
+    out.channelMask = mask;
+    out.channelCount = static_cast<uint16_t>(std::popcount(static_cast<unsigned>(mask)));
+    if (out.channelCount == 0)
+        return fail(
+            "No output channel is set: every row of the channel matrix is zero, so there is nothing "
+            "to process");
+    out.sampleRate = in.sampleRate / ctx.chain.decimation();
+    out.processor = ctx.profileName.substr(0, 127);
+    for (size_t k = 0; k < 3; ++k) {
+        out.units[k] = utf8ToUtf16(ctx.state.channels[k].units).substr(0, 63);
+        out.referenceValue[k] = ctx.state.channels[k].referenceValue;
+    }
+    return out;
+}
+
+// Markers: each block of the record copied to the end of the new file with its position moved by the
+// chain's delay (`half` the output ring) and decimation `r`. A marker closer to the start than the delay
+// lands on frame 0. Gives the new record's marker table; unreadable markers are added to `problems`.
+Result<MarkerTable> copyMarkers(const SdtContainer& source, const SignalRecord& rec, SdtWriter& writer,
+                                uint32_t half, int r, std::vector<Error>& problems) {
+    MarkerTable table;
+    auto oldTable = readMarkerTable(source, rec.entry);
+    if (!oldTable) {
+        problems.push_back(oldTable.error());
+        return table;
+    }
+    for (const Marker& m : readMarkers(source, *oldTable, problems)) {
+        MarkerBlock moved = m.block;
+        moved.frame = m.block.frame < half ? 0 : (m.block.frame - half) / static_cast<uint32_t>(r);
+        uint8_t bytes[kMarkerBlockSize];
+        moved.encode(bytes);
+        auto at = writer.AppendRaw(bytes);
+        if (!at) return at.error();
+        table.blockOffsets[static_cast<size_t>(m.slot)] = *at;
+    }
+    return table;
+}
+
+// Feeds n frames of the channels present by `mask` through the chain in file mode.
+void feedFrames(ProcessingChain& chain, const double* v, uint32_t n, uint16_t mask) {
+    for (uint32_t f = 0; f < n; ++f) {
+        std::array<double, 3> x{};
+        for (int k = 0; k < 3; ++k)
+            if (mask & (1u << k)) x[static_cast<size_t>(k)] = *v++;
+        chain.ProcessSample(x, ChainMode::File);
+    }
+}
+
 }  // namespace
 
 Result<std::string> createTemporarySignalFile(const std::string& directory) {
@@ -56,23 +111,10 @@ Result<ProcessedFile> ReprocessSignalFile(const std::string& sourcePath, const s
     applyChannelSetup(ctx.state, setup);
     ctx.chain.setChannels(ctx.state, ctx.library);
 
-    SdtHeader out;
-    uint16_t mask = 0;
-    for (int k = 0; k < 3; ++k)
-        if (channelEnabled(ctx.state.channels[k])) mask = static_cast<uint16_t>(mask | (1u << k));
-    out.channelMask = mask;
-    out.channelCount = static_cast<uint16_t>(std::popcount(static_cast<unsigned>(mask)));
-    if (out.channelCount == 0)
-        return fail(
-            "No output channel is set: every row of the channel matrix is zero, so there is nothing "
-            "to process");
+    auto header = processedHeader(ctx, in);
+    if (!header) return header.error();
+    const SdtHeader& out = *header;
     const int r = ctx.chain.decimation();
-    out.sampleRate = in.sampleRate / r;
-    out.processor = ctx.profileName.substr(0, 127);
-    for (size_t k = 0; k < 3; ++k) {
-        out.units[k] = utf8ToUtf16(ctx.state.channels[k].units).substr(0, 63);
-        out.referenceValue[k] = ctx.state.channels[k].referenceValue;
-    }
 
     auto writer = SdtWriter::Create(outputPath, out);
     // A refused or failed reprocessing leaves no half-written file: the writer drops its output unless
@@ -88,25 +130,10 @@ Result<ProcessedFile> ReprocessSignalFile(const std::string& sourcePath, const s
     std::vector<Error> markerProblems;
     for (size_t ri = 0; ri < records.size(); ++ri) {
         const SignalRecord& rec = records[ri];
-        // Markers: each block copied to the end of the new file with its position moved by the chain's delay
-        // (half the output ring) and decimation. A marker closer to the start than the delay lands on frame
-        // 0.
-        MarkerTable table;
-        auto oldTable = readMarkerTable(*source, rec.entry);
-        if (!oldTable) markerProblems.push_back(oldTable.error());
-        if (oldTable) {
-            for (const Marker& m : readMarkers(*source, *oldTable, markerProblems)) {
-                MarkerBlock moved = m.block;
-                moved.frame = m.block.frame < half ? 0 : (m.block.frame - half) / static_cast<uint32_t>(r);
-                uint8_t bytes[kMarkerBlockSize];
-                moved.encode(bytes);
-                auto at = writer->AppendRaw(bytes);
-                if (!at) return at.error();
-                table.blockOffsets[static_cast<size_t>(m.slot)] = *at;
-            }
-        }
+        auto table = copyMarkers(*source, rec, *writer, half, r, markerProblems);
+        if (!table) return table.error();
         uint8_t tableBytes[kMarkerTableSize];
-        table.encode(tableBytes);
+        table->encode(tableBytes);
         const DeviceType type = ctx.device ? ctx.device->first : rec.entry.deviceType;
         const uint32_t vin = ctx.device ? ctx.device->second : rec.entry.vin;
         if (auto s = writer->BeginRecord(type, vin, localTimeNow(), tableBytes); !s) return s.error();
@@ -117,13 +144,7 @@ Result<ProcessedFile> ReprocessSignalFile(const std::string& sourcePath, const s
             if (inStride > 0 && !readDoubles(source->file(), rec.dataOffset() + done * rec.frameBytes(),
                                              frames.data(), n * inStride))
                 return fail(Word::CantReadSamples, {sourcePath});
-            const double* v = frames.data();
-            for (uint32_t f = 0; f < n; ++f) {
-                std::array<double, 3> x{};
-                for (int k = 0; k < 3; ++k)
-                    if (in.channelMask & (1u << k)) x[static_cast<size_t>(k)] = *v++;
-                ctx.chain.ProcessSample(x, ChainMode::File);
-            }
+            feedFrames(ctx.chain, frames.data(), n, in.channelMask);
             if (auto s =
                     writer->AppendFrames(output, static_cast<uint32_t>(output.size() / out.channelCount));
                 !s)
