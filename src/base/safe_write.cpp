@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -20,6 +21,9 @@ namespace {
 
 // As many links as the kernel follows before it gives up with ELOOP.
 constexpr int kMaxLinkDepth = 40;
+// Outputs made from inputs are synced too after SetSyncDerivedOutputs(true).
+std::atomic<bool> syncDerived{false};
+
 // Attempts at a free temporary name before giving up (each is a fresh random name).
 constexpr int kTemporaryNameTries = 100;
 
@@ -130,6 +134,14 @@ void syncDirectory(const std::string& directory) {
 
 }  // namespace
 
+void SetSyncDerivedOutputs(bool on) {
+    syncDerived = on;
+}
+
+bool syncDerivedOutputs() {
+    return syncDerived;
+}
+
 std::optional<FileIdentity> identityOf(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -217,7 +229,8 @@ OutputFile::OutputFile(std::string path, std::string target, std::string tempora
       temporary_(std::move(temporary)),
       file_(std::move(file)),
       where_(where),
-      placement_(placement) {}
+      placement_(placement),
+      synced_(placement == Placement::Growing || syncDerived) {}
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
@@ -227,6 +240,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       where_(std::exchange(other.where_, Where::Direct)),
       placement_(other.placement_),
       replaces_(other.replaces_),
+      synced_(other.synced_),
       created_(std::exchange(other.created_, std::nullopt)) {}
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
@@ -239,6 +253,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         where_ = std::exchange(other.where_, Where::Direct);
         placement_ = other.placement_;
         replaces_ = other.replaces_;
+        synced_ = other.synced_;
         created_ = std::exchange(other.created_, std::nullopt);
     }
     return *this;
@@ -262,6 +277,12 @@ void OutputFile::Discard() {
     created_.reset();
 }
 
+Status OutputFile::Sync() {
+    if (!synced_ || isDirect() || !file_.isOpen()) return {};
+    if (!file_.sync()) return fail(lexicon().cantWriteFile(path_), systemReason(errno));
+    return {};
+}
+
 Status OutputFile::Commit() {
     if (!file_.isOpen()) return fail(lexicon().cantWriteFile(path_), systemReason(EBADF));
     if (isDirect()) {
@@ -270,7 +291,7 @@ Status OutputFile::Commit() {
         return {};
     }
     int error = 0;
-    if (!file_.sync()) error = errno;
+    if (synced_ && !file_.sync()) error = errno;
     if (auto s = file_.close(); !s && error == 0) error = EIO;
     if (error == 0 && where_ == Where::Beside && ::rename(temporary_.c_str(), target_.c_str()) != 0)
         error = errno;
@@ -287,7 +308,7 @@ Status OutputFile::Commit() {
         }
         return fail(lexicon().cantWriteFile(path_), systemReason(error));
     }
-    syncDirectory(directoryOf(target_));
+    if (synced_) syncDirectory(directoryOf(target_));
     temporary_.clear();
     created_.reset();
     return {};

@@ -17,6 +17,11 @@
 // the shell opened with "> f" or ">> f"). A directory, or anything else, is refused. New files get the
 // permissions the umask gives. Messages name the file the user asked for, never the temporary one.
 //
+// Only what cannot be made again is pushed to the disk before it counts as written: a recording is synced by
+// Commit and by Sync (at each record boundary); an output made from inputs (a conversion, an export, a
+// report) takes its name whole but is left to the kernel to write back, as cp or sox leave theirs, unless
+// SetSyncDerivedOutputs(true) asks for it (the command line's --sync).
+//
 // A recording (Placement::Growing) must keep on disk what was written so far should the process be killed or
 // the power fail, so it cannot wait for a rename to show: where nothing exists yet it creates its file at the
 // target's name (exclusively, so a file that appears meanwhile is never taken over) and grows there. Where a
@@ -67,6 +72,11 @@ enum class Placement {
              // above); what was written is on disk as it grows
 };
 
+// Whether outputs placed whole (Placement::Whole) are synced to the disk by Commit too; off by default, for
+// the whole process.
+void SetSyncDerivedOutputs(bool on);
+bool syncDerivedOutputs();
+
 class OutputFile {
   public:
     // Opens the output for the path the user named, as described above. Fails with "Can't write file 'path'"
@@ -96,9 +106,15 @@ class OutputFile {
     // True when Commit puts the output in place of a file that was there when it was created.
     bool replacesEarlierFile() const { return replaces_; }
 
-    // Pushes the data to the disk and puts the new file in place of the target. On failure nothing of the new
-    // output remains and an earlier file stays as it was; a recording is never thrown away, though: it stays
-    // where it was written (writtenAt() tells where) and the message says so.
+    // True when this output is pushed to the disk: a recording, or any output after
+    // SetSyncDerivedOutputs(true).
+    bool synced() const { return synced_; }
+    // Pushes what was written so far to the disk when the output is synced (a recording at a record
+    // boundary); nothing to do otherwise, and for an output written straight to a device or pipe.
+    Status Sync();
+    // Pushes the data to the disk (when synced()) and puts the new file in place of the target. On failure
+    // nothing of the new output remains and an earlier file stays as it was; a recording is never thrown
+    // away, though: it stays where it was written (writtenAt() tells where) and the message says so.
     Status Commit();
     // Drops the output: the temporary file, or the file a recording created at its name, is removed. Called
     // by the destructor unless Commit succeeded.
@@ -119,6 +135,7 @@ class OutputFile {
     Where where_ = Where::Direct;
     Placement placement_ = Placement::Whole;
     bool replaces_ = false;
+    bool synced_ = false;
     std::optional<FileIdentity> created_;  // the file created in place, for Discard to remove only that one
 };
 

@@ -129,13 +129,17 @@ Status checkHeaderValues(const SdtHeader& header, const std::string& path) {
 Result<SdtContainer> SdtContainer::Open(const std::string& path, File::Mode mode) {
     auto file = File::Open(path, mode);
     if (!file) return file.error();
+    return FromFile(path, std::move(*file));
+}
+
+Result<SdtContainer> SdtContainer::FromFile(const std::string& path, File file) {
     uint8_t bytes[kSdtHeaderSize];
     SdtHeader header;
-    if (!file->readAt(0, bytes, sizeof bytes) || !SdtHeader::decode(bytes, header))
+    if (!file.readAt(0, bytes, sizeof bytes) || !SdtHeader::decode(bytes, header))
         return fail(lexicon().text(Word::UnknownFileFormat));
     if (auto s = checkHeaderValues(header, path); !s) return s.error();
-    const uint64_t size = file->size();
-    return SdtContainer(path, std::move(*file), std::move(header), size);
+    const uint64_t size = file.size();
+    return SdtContainer(path, std::move(file), std::move(header), size);
 }
 
 uint64_t SdtContainer::maxBlocks() const {
@@ -304,6 +308,11 @@ void SdtWriter::setRecordVin(uint32_t vin) {
 
 Status SdtWriter::Flush() {
     return writeBlock();
+}
+
+Status SdtWriter::Checkpoint() {
+    if (auto s = writeBlock(); !s) return s;
+    return output_.Sync();
 }
 
 Status SdtWriter::Finish() {

@@ -98,6 +98,9 @@ class SdtContainer {
   public:
     // Fails with "Can't open file '<path>'", or "Unknown file format" when the header is short or unmarked.
     static Result<SdtContainer> Open(const std::string& path, File::Mode mode = File::Mode::Read);
+    // A container over a file already open (a byte source laid out as a signal file), named path in
+    // messages; fails as Open does for what it reads.
+    static Result<SdtContainer> FromFile(const std::string& path, File file);
 
     const std::string& path() const { return path_; }
     const SdtHeader& header() const { return header_; }
@@ -153,6 +156,9 @@ class SdtWriter {
     // Rewrites the current directory block in place, so that the file on disk lists every frame written so
     // far (a growing recording calls it while it runs).
     Status Flush();
+    // Flush, and push everything written so far to the disk when the output is a recording (a record
+    // boundary of a stream recording).
+    Status Checkpoint();
     // Rewrites the current directory block in place and puts the file in place; call when writing ends.
     // A writer dropped without Finish leaves nothing behind.
     Status Finish();

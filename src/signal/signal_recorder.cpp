@@ -96,7 +96,9 @@ Status SignalRecorder::beginRecord() {
     markers_ = 0;
     recordFrames_ = 0;
     goodEnd_ = writer_->end();
-    return refreshDirectory();
+    // A record boundary: what was recorded so far is made to last before more comes.
+    lastRefresh_ = deps_.clock.nowMs();
+    return writer_->Checkpoint();
 }
 
 Status SignalRecorder::refreshDirectory() {
@@ -119,8 +121,8 @@ Status SignalRecorder::failed(const Error& error) {
     writer_->file().truncate(goodEnd_);
     (void)writer_->Flush();
     const std::string why = cause == ENOSPC || cause == EDQUOT ? lexicon().text(Word::DiskFull)
-                            : cause == EFBIG ? lexicon().text(Word::FileSizeLimit)
-                                             : describe(error);
+                            : cause == EFBIG                   ? lexicon().text(Word::FileSizeLimit)
+                                                               : describe(error);
     const bool replaces = out.replacesEarlierFile();
     const std::string frames = std::to_string(totalFrames_);
     std::string message;
@@ -132,8 +134,9 @@ Status SignalRecorder::failed(const Error& error) {
         message = substitute(lexicon().text(Word::RecordingStoppedLeftAside),
                              {why, frames, out.writtenAt(), path_});
     } else {
-        message = substitute(lexicon().text(replaces ? Word::RecordingStoppedReplaced : Word::RecordingStopped),
-                             {why, path_, frames});
+        message =
+            substitute(lexicon().text(replaces ? Word::RecordingStoppedReplaced : Word::RecordingStopped),
+                       {why, path_, frames});
     }
     writer_.reset();
     if (deps_.onStopped) deps_.onStopped(message);
