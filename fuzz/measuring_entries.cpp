@@ -553,14 +553,17 @@ void soundFileSettings(const uint8_t* data, size_t size) {
         checkDescription(in->description(), io);
         (void)readAll(*in, [](std::span<const double>) {});
     }
-    const std::string sdt = scratch().path("sound.sdt");
-    if (!writeSoundAsSignalFile(sound, sdt, o)) return;
-    SignalInputOptions first;
-    auto in = SignalInput::Open(sdt, first);
-    require(in.ok(), "a sound file copied as a signal file opens");
-    const SignalDescription& d = in->description();
-    require(d.referenceValue == o.referenceValue, "the copy keeps the reference of the settings");
-    (void)readAll(*in, [](std::span<const double>) {});
+    auto signal = OpenSoundAsSignal(sound, o);
+    if (!signal) return;
+    require(signal->header().referenceValue[0] == o.referenceValue,
+            "the signal laid out from a sound file keeps the reference of the settings");
+    auto entries = signal->signalEntries();
+    require(entries.ok() && entries->size() == 1, "a sound file is one signal record");
+    auto record = SignalRecord::From(*signal, entries->front());
+    require(record.ok(), "the record of a sound file lies within it");
+    std::vector<double> frames(static_cast<size_t>(record->frameCount()) * record->channelCount);
+    require(readDoubles(signal->file(), record->dataOffset(), frames.data(), frames.size()),
+            "every frame of a sound file reads");
 }
 
 // The FFT page's choices, [FFT]: whatever the settings hold, the choices read are ones the analysis takes,

@@ -1,98 +1,151 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "acoustics/sound_signal_file.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <filesystem>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "acoustics/acoustics_words.h"
-#include "acoustics/signal_input.h"
+#include "base/byte_order.h"
 #include "base/text_encoding.h"
-#include "data/sdt_container.h"
-#include "signal/reprocess.h"
+#include "data/dos_date_time.h"
 
 namespace k470::acoustics {
 
 namespace {
 
 constexpr size_t kMaxChannels = 3;  // a signal file holds channels 1..3
-constexpr size_t kBlockFrames = 4096;
-// The device type of the records: the raw-signal instrument's, whose records are plain signals.
+// Frames decoded per read of the sound file: a replay tick or an analysis block is served by one.
+constexpr size_t kBlockFrames = 8192;
+// The device type of the record: the raw-signal instrument's, whose records are plain signals.
 constexpr DeviceType kSignalRecordType = 26;
 
-}  // namespace
+struct SndCloser {
+    void operator()(SNDFILE* f) const { sf_close(f); }
+};
 
-Status writeSoundAsSignalFile(const std::string& soundPath, const std::string& sdtPath,
-                              const SoundAsSignalOptions& options) {
-    std::vector<SignalInput> inputs;
-    SignalInputOptions o;
-    auto first = SignalInput::Open(soundPath, o);
-    if (!first) return first.error();
-    const SignalDescription d = first->description();
-    inputs.push_back(std::move(*first));
-    const size_t channels = std::min<size_t>(kMaxChannels, static_cast<size_t>(d.channelCount));
-    for (size_t k = 1; k < channels; ++k) {
-        o.channel = static_cast<int>(k) + 1;
-        auto in = SignalInput::Open(soundPath, o);
-        if (!in) return in.error();
-        inputs.push_back(std::move(*in));
+// The bytes of the signal file: the front part (header, directory block, marker table) made once, the
+// frames decoded block by block from the sound file when they are read.
+class SoundAsSignalBytes : public ByteSource {
+  public:
+    SoundAsSignalBytes(std::unique_ptr<SNDFILE, SndCloser> file, const SF_INFO& info, size_t channels,
+                       double scale, std::vector<uint8_t> front)
+        : file_(std::move(file)),
+          fileChannels_(static_cast<size_t>(info.channels)),
+          channels_(channels),
+          frames_(static_cast<uint64_t>(info.frames)),
+          scale_(scale),
+          front_(std::move(front)) {}
+
+    uint64_t size() const override { return front_.size() + frames_ * frameBytes(); }
+
+    size_t readSomeAt(uint64_t offset, void* buffer, size_t n) const override {
+        std::lock_guard lock(mutex_);
+        auto* out = static_cast<uint8_t*>(buffer);
+        size_t done = 0;
+        while (done < n && offset + done < size()) {
+            const uint64_t at = offset + done;
+            if (at < front_.size()) {
+                const size_t k = static_cast<size_t>(std::min<uint64_t>(n - done, front_.size() - at));
+                std::memcpy(out + done, front_.data() + at, k);
+                done += k;
+                continue;
+            }
+            const uint64_t frame = (at - front_.size()) / frameBytes();
+            if (!decodeBlockHolding(frame)) break;
+            const uint64_t blockStart = front_.size() + blockFirst_ * frameBytes();
+            const size_t k =
+                static_cast<size_t>(std::min<uint64_t>(n - done, block_.size() - (at - blockStart)));
+            std::memcpy(out + done, block_.data() + (at - blockStart), k);
+            done += k;
+        }
+        return done;
     }
-    if (d.frames > std::numeric_limits<uint32_t>::max())
-        return fail(message(Word::CantReadSoundFile, {soundPath, "too long for one signal record"}));
 
+  private:
+    uint64_t frameBytes() const { return 8 * channels_; }
+
+    // Makes block_ the encoded frames of the block that holds frame; false when the sound file fails.
+    bool decodeBlockHolding(uint64_t frame) const {
+        const uint64_t first = frame / kBlockFrames * kBlockFrames;
+        if (!block_.empty() && first == blockFirst_) return true;
+        block_.clear();
+        if (first != next_ && sf_seek(file_.get(), static_cast<sf_count_t>(first), SEEK_SET) < 0)
+            return false;
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlockFrames, frames_ - first));
+        samples_.resize(want * fileChannels_);
+        const sf_count_t got = sf_readf_double(file_.get(), samples_.data(), static_cast<sf_count_t>(want));
+        next_ = first + static_cast<uint64_t>(std::max<sf_count_t>(got, 0));
+        if (got <= 0) return false;
+        block_.resize(static_cast<size_t>(got) * frameBytes());
+        for (size_t i = 0; i < static_cast<size_t>(got); ++i)
+            for (size_t c = 0; c < channels_; ++c)
+                writeF64(block_.data() + 8 * (i * channels_ + c), samples_[i * fileChannels_ + c] * scale_);
+        blockFirst_ = first;
+        return true;
+    }
+
+    std::unique_ptr<SNDFILE, SndCloser> file_;
+    size_t fileChannels_;
+    size_t channels_;
+    uint64_t frames_;
+    double scale_;
+    std::vector<uint8_t> front_;
+    mutable std::mutex mutex_;
+    mutable std::vector<double> samples_;
+    mutable std::vector<uint8_t> block_;  // encoded frames from blockFirst_ on
+    mutable uint64_t blockFirst_ = 0;
+    mutable uint64_t next_ = 0;  // the frame the sound file reads next
+};
+
+// Header, first directory block (one entry) and the record's empty marker table.
+std::vector<uint8_t> frontBytes(double rate, size_t channels, uint64_t frames,
+                                const SoundAsSignalOptions& options) {
     SdtHeader h;
-    h.sampleRate = d.sampleRate;
+    h.sampleRate = rate;
     h.channelCount = static_cast<uint16_t>(channels);
     h.channelMask = static_cast<uint16_t>((1u << channels) - 1u);
     for (size_t k = 0; k < kMaxChannels; ++k) {
         h.units[k] = utf8ToUtf16(options.units);
         h.referenceValue[k] = options.referenceValue;
     }
-    auto writer = SdtWriter::Create(sdtPath, h);
-    if (!writer) return writer.error();
-    const std::array<uint8_t, kMarkerTableSize> table{};
-    if (Status s = writer->BeginRecord(kSignalRecordType, 0, localTimeNow(), table); !s) return s;
-
-    std::vector<std::vector<double>> blocks(channels, std::vector<double>(kBlockFrames));
-    std::vector<double> frames;
-    while (true) {
-        size_t n = 0;
-        for (size_t k = 0; k < channels; ++k) {
-            auto got = inputs[k].read(blocks[k]);
-            if (!got) return got.error();
-            n = k == 0 ? *got : std::min(n, *got);
-        }
-        if (n == 0) break;
-        frames.resize(n * channels);
-        for (size_t i = 0; i < n; ++i)
-            for (size_t k = 0; k < channels; ++k) frames[i * channels + k] = blocks[k][i] * options.scale;
-        if (Status s = writer->AppendFrames(frames, static_cast<uint32_t>(n)); !s) return s;
-    }
-    return writer->Finish();
+    std::vector<uint8_t> front(kSdtHeaderSize + kDirectoryBlockSize + kMarkerTableSize, 0);
+    h.encode(front.data());
+    DirectoryBlock block;
+    DirectoryEntry& e = block.entries[0];
+    const CalendarTime now = localTimeNow();
+    e.kind = 1;
+    e.date = packEntryDate(now);
+    e.time = packEntryTime(now);
+    e.dataOffset = front.size();
+    e.frameCount = static_cast<uint32_t>(frames);
+    e.deviceType = kSignalRecordType;
+    e.backSize = static_cast<uint16_t>(kMarkerTableSize);
+    block.encode(front.data() + kSdtHeaderSize);
+    return front;  // the marker table stays all zero: no markers
 }
 
-Result<TemporaryFile> TemporaryFile::Create() {
-    auto path = createTemporarySignalFile();
-    if (!path) return path.error();
-    return TemporaryFile(std::move(*path));
-}
+}  // namespace
 
-TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
-    if (this != &other) {
-        TemporaryFile gone(std::move(*this));
-        path_ = std::move(other.path_);
-        other.path_.clear();
-    }
-    return *this;
-}
-
-TemporaryFile::~TemporaryFile() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
+Result<SdtContainer> OpenSoundAsSignal(const std::string& soundPath, const SoundAsSignalOptions& options) {
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndCloser> file(sf_open(soundPath.c_str(), SFM_READ, &info));
+    if (!file) return fail(message(Word::CantReadSoundFile, {soundPath, sf_strerror(nullptr)}));
+    if (info.channels < 1 || info.frames < 0)
+        return fail(message(Word::CantReadSoundFile, {soundPath, "no channels"}));
+    if (static_cast<uint64_t>(info.frames) > std::numeric_limits<uint32_t>::max())
+        return fail(message(Word::CantReadSoundFile, {soundPath, "too long for one signal record"}));
+    const size_t channels = std::min<size_t>(kMaxChannels, static_cast<size_t>(info.channels));
+    auto front = frontBytes(info.samplerate, channels, static_cast<uint64_t>(info.frames), options);
+    auto bytes = std::make_shared<SoundAsSignalBytes>(std::move(file), info, channels, options.scale,
+                                                      std::move(front));
+    return SdtContainer::FromFile(soundPath, File::FromSource(std::move(bytes)));
 }
 
 }  // namespace k470::acoustics

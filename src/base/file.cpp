@@ -52,13 +52,21 @@ File File::StandardOutput() {
     return File(STDOUT_FILENO, false);
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), owned_(other.owned_) {}
+File File::FromSource(std::shared_ptr<const ByteSource> source) {
+    File f;
+    f.source_ = std::move(source);
+    return f;
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), owned_(other.owned_), source_(std::move(other.source_)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         (void)close();
         fd_ = std::exchange(other.fd_, -1);
         owned_ = other.owned_;
+        source_ = std::move(other.source_);
     }
     return *this;
 }
@@ -68,12 +76,14 @@ File::~File() {
 }
 
 uint64_t File::size() const {
+    if (source_) return source_->size();
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
     return static_cast<uint64_t>(st.st_size);
 }
 
 size_t File::readSomeAt(uint64_t offset, void* buffer, size_t n) const {
+    if (source_) return source_->readSomeAt(offset, buffer, n);
     size_t done = 0;
     auto* p = static_cast<char*>(buffer);
     while (done < n) {
@@ -125,6 +135,7 @@ bool File::sync() {
 }
 
 Status File::close() {
+    source_.reset();
     if (fd_ < 0) return {};
     int fd = std::exchange(fd_, -1);
     if (!owned_) return {};

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,16 @@
 #include "base/result.h"
 
 namespace k470 {
+
+// Bytes made as they are read: a file of another format shown in the layout of this program's own files,
+// read through a File like any other (see File::FromSource).
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    virtual uint64_t size() const = 0;
+    // Up to n bytes at offset into buffer; the number given (fewer at the end or on a read error).
+    virtual size_t readSomeAt(uint64_t offset, void* buffer, size_t n) const = 0;
+};
 
 class File {
   public:
@@ -30,6 +41,8 @@ class File {
     static File StandardOutput();
     // Takes ownership of an open descriptor.
     static File FromDescriptor(int fd) { return File(fd, true); }
+    // A file read from a byte source instead of a descriptor: reads only (writes fail, sync does nothing).
+    static File FromSource(std::shared_ptr<const ByteSource> source);
     // Gives up ownership: the descriptor stays open and is returned.
     int release() { return std::exchange(fd_, -1); }
 
@@ -40,7 +53,7 @@ class File {
     File& operator=(const File&) = delete;
     ~File();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || source_ != nullptr; }
     // Current size in bytes (0 when it cannot be told).
     uint64_t size() const;
     // Reads exactly n bytes at offset; false on a short read or an error.
@@ -61,6 +74,7 @@ class File {
     explicit File(int fd, bool owned) : fd_(fd), owned_(owned) {}
     int fd_ = -1;
     bool owned_ = true;
+    std::shared_ptr<const ByteSource> source_;
 };
 
 // Collects text and writes it in large pieces. A failed write is remembered; finish() reports it.

@@ -39,12 +39,18 @@ Status ReplayController::Open(const std::string& path, ReplaySink& sink) {
     Close();
     auto file = SdtContainer::Open(path, File::Mode::Read);
     if (!file) return file.error();
-    const double rate = file->header().sampleRate;
+    return Open(std::move(*file), sink);
+}
+
+Status ReplayController::Open(SdtContainer file, ReplaySink& sink) {
+    Close();
+    const std::string path = file.path();
+    const double rate = file.header().sampleRate;
     if (!(rate > 0.0 && std::isfinite(rate)))
         return fail(Word::SampleRateCannotPaceReplay, {path, formatGeneral(rate, 10)});
-    DirectoryWalk walk = file->walkEntries();
+    DirectoryWalk walk = file.walkEntries();
     if (walk.entries.empty()) return walk.problem ? *walk.problem : fail(Word::HoldsNoSignalRecord, {path});
-    file_.emplace(std::move(*file));
+    file_.emplace(std::move(file));
     records_ = std::move(walk.entries);
     directoryProblem_ = walk.problem;  // the records before a damaged block stay replayable
     problem_ = directoryProblem_;

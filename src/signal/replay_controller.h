@@ -92,6 +92,8 @@ class ReplayController {
     // Opens a signal file and starts replaying its first record at once. Fails when the file cannot be read,
     // has no record, or its sampling frequency cannot pace a replay.
     Status Open(const std::string& path, ReplaySink& sink);
+    // The same for a container already open (a sound file laid out as a signal file).
+    Status Open(SdtContainer file, ReplaySink& sink);
     void Close();
 
     // One timer tick: delivers the frames that are due. Returns the number delivered.

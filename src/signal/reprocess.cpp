@@ -93,6 +93,13 @@ Result<ProcessedFile> ReprocessSignalFile(const std::string& sourcePath, const s
                                           ReprocessContext& ctx, const ReprocessProgressFn& progress) {
     auto source = SdtContainer::Open(sourcePath, File::Mode::Read);
     if (!source) return source.error();
+    return ReprocessSignalFile(*source, outputPath, ctx, progress);
+}
+
+Result<ProcessedFile> ReprocessSignalFile(const SdtContainer& sourceFile, const std::string& outputPath,
+                                          ReprocessContext& ctx, const ReprocessProgressFn& progress) {
+    const SdtContainer* source = &sourceFile;
+    const std::string& sourcePath = sourceFile.path();
     const SdtHeader& in = source->header();
 
     // Every record is checked before anything is written.

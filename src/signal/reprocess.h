@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "data/sdt_container.h"
 #include "signal/channel_setup.h"
 #include "signal/filter_library.h"
 #include "signal/processing_chain.h"
@@ -49,6 +50,10 @@ Result<std::string> createTemporarySignalFile(const std::string& directory = {})
 // Processes every record of the source into a new container at outputPath. Refuses, before anything is
 // written, a source whose directory or records are damaged and a set-up without any output channel.
 Result<ProcessedFile> ReprocessSignalFile(const std::string& sourcePath, const std::string& outputPath,
+                                          ReprocessContext& context,
+                                          const ReprocessProgressFn& progress = {});
+// The same for a container already open (a sound file laid out as a signal file, say).
+Result<ProcessedFile> ReprocessSignalFile(const SdtContainer& source, const std::string& outputPath,
                                           ReprocessContext& context,
                                           const ReprocessProgressFn& progress = {});
 

@@ -3,6 +3,7 @@
 // and that a cancelled or failed run leaves no file and an earlier one untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "acoustics/sound_signal_file.h"
 #include "acoustics/synthetic_signals.h"
 #include "data/bin_file.h"
+#include "signal/signal_record.h"
 #include "support/temp_dir.h"
 
 namespace k470::acoustics {
@@ -138,61 +140,55 @@ TEST(LevelRecordsFile, LevelsARecordCannotHoldAreFlaggedNeverClampedSilently) {
     EXPECT_FALSE(std::filesystem::exists(job.output));
 }
 
-TEST(SoundAsSignalFile, ChannelsUnitsAndSamplesCarryOver) {
+TEST(SoundAsSignalFile, ChannelsUnitsAndSamplesCarryOverReadAnywhereWithoutACopy) {
     test::TempDir dir;
     const std::string wav = dir.file("take.wav");
-    // Four channels of 16-bit PCM: k/4 full scale on channel k+1 (exact in 16 bits); only three fit.
+    // Four channels of 16-bit PCM, 20000 frames (several decoding blocks): channel k+1 holds
+    // (k + (i % 7)) / 16 full scale (exact in 16 bits); only three channels fit.
+    constexpr int kFrames = 20000;
     std::vector<double> frames;
-    for (int i = 0; i < 1000; ++i)
-        for (int k = 0; k < 4; ++k) frames.push_back(0.25 * k - (i % 2 ? 0.125 : 0.0));
+    for (int i = 0; i < kFrames; ++i)
+        for (int k = 0; k < 4; ++k) frames.push_back((k + i % 7) / 16.0);
     ASSERT_TRUE(testing::writeSound(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 4, frames));
-    const std::string sdt = dir.file("take.sdt");
     SoundAsSignalOptions o;
     o.units = "Pa";
     o.referenceValue = 2e-5;
     o.scale = 2.0;
-    ASSERT_TRUE(writeSoundAsSignalFile(wav, sdt, o).ok());
-    auto file = SdtContainer::Open(sdt);
+    auto file = OpenSoundAsSignal(wav, o);
     ASSERT_TRUE(file.ok()) << file.error().message;
+    EXPECT_EQ(file->path(), wav);
     EXPECT_EQ(file->header().sampleRate, 44100.0);
     EXPECT_EQ(file->header().channelMask, 0b111);
     EXPECT_EQ(file->header().units[2], u"Pa");
     EXPECT_EQ(file->header().referenceValue[1], 2e-5);
-    for (int channel = 1; channel <= 3; ++channel) {
-        SignalInputOptions so;
-        so.channel = channel;
-        auto in = SignalInput::Open(sdt, so);
-        ASSERT_TRUE(in.ok()) << in.error().message;
-        EXPECT_EQ(in->description().frames, 1000u);
-        std::vector<double> got(1000);
-        ASSERT_EQ(*in->read(got), 1000u);
-        EXPECT_DOUBLE_EQ(got[0], 2.0 * 0.25 * (channel - 1));
-        EXPECT_DOUBLE_EQ(got[1], 2.0 * (0.25 * (channel - 1) - 0.125));
+    auto entries = file->signalEntries();
+    ASSERT_TRUE(entries.ok());
+    ASSERT_EQ(entries->size(), 1u);
+    auto record = SignalRecord::From(*file, entries->front());
+    ASSERT_TRUE(record.ok());
+    ASSERT_EQ(record->frameCount(), static_cast<uint32_t>(kFrames));
+    // Frames read out of order, across block edges and up to the last one.
+    for (int first : {19990, 0, 8190, 12345, 8191}) {
+        const int n = std::min(10, kFrames - first);
+        std::vector<double> got(static_cast<size_t>(n) * 3);
+        ASSERT_TRUE(readDoubles(file->file(), record->dataOffset() + first * record->frameBytes(), got.data(),
+                                got.size()));
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_DOUBLE_EQ(got[static_cast<size_t>(i * 3 + k)], 2.0 * (k + (first + i) % 7) / 16.0)
+                    << "frame " << first + i << " channel " << k + 1;
     }
+    double past = 0.0;
+    EXPECT_FALSE(readDoubles(file->file(), record->dataOffset() + kFrames * record->frameBytes(), &past, 1));
 }
 
-TEST(SoundAsSignalFile, UnreadableFileGivesLibsndfilesMessageAndNoOutput) {
+TEST(SoundAsSignalFile, UnreadableFileGivesLibsndfilesMessage) {
     test::TempDir dir;
     const std::string wav = dir.file("broken.wav");
     { std::ofstream(wav) << "RIFF this is not a wave file"; }
-    const std::string sdt = dir.file("broken.sdt");
-    auto s = writeSoundAsSignalFile(wav, sdt);
+    auto s = OpenSoundAsSignal(wav);
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.error().message.find("broken.wav"), std::string::npos) << s.error().message;
-    EXPECT_FALSE(std::filesystem::exists(sdt));
-}
-
-TEST(TemporaryFile, RemovedWithItsHolder) {
-    std::string path;
-    {
-        auto t = TemporaryFile::Create();
-        ASSERT_TRUE(t.ok());
-        path = t->path();
-        EXPECT_TRUE(std::filesystem::exists(path));
-        TemporaryFile moved = std::move(*t);
-        EXPECT_EQ(moved.path(), path);
-    }
-    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

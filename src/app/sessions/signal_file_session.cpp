@@ -11,6 +11,7 @@
 #include "app/qt_text.h"
 #include "base/lexicon.h"
 #include "base/number_format.h"
+#include "data/reference_values.h"
 #include "frame/application_state.h"
 #include "views/signal_commands.h"
 
@@ -76,23 +77,23 @@ SignalFileSession::~SignalFileSession() {
 Result<std::unique_ptr<SignalFileSession>> SignalFileSession::Open(const SessionEnv& env,
                                                                    const std::string& path) {
     std::unique_ptr<SignalFileSession> session(new SignalFileSession(env));
-    if (Status s = session->start(path, path); !s) return s.error();
+    if (Status s = session->controller_.Open(path, *session->replayFeed_); !s) return s.error();
+    if (Status s = session->start(path); !s) return s.error();
     return session;
 }
 
 Result<std::unique_ptr<SignalFileSession>> SignalFileSession::OpenConverted(const SessionEnv& env,
-                                                                            acoustics::TemporaryFile replayed,
-                                                                            const std::string& shown) {
+                                                                            SdtContainer replayed) {
     std::unique_ptr<SignalFileSession> session(new SignalFileSession(env));
-    const std::string path = replayed.path();
-    session->scratch_.emplace(std::move(replayed));
-    if (Status s = session->start(path, shown); !s) return s.error();
+    const std::string shown = replayed.path();
+    if (Status s = session->controller_.Open(std::move(replayed), *session->replayFeed_); !s)
+        return s.error();
+    if (Status s = session->start(shown); !s) return s.error();
     return session;
 }
 
-Status SignalFileSession::start(const std::string& path, const std::string& shown) {
+Status SignalFileSession::start(const std::string& shown) {
     shown_ = shown;
-    if (Status s = controller_.Open(path, *replayFeed_); !s) return s;
     replayFeed_->setFile(&controller_.file()->header());
     {
         // The chain takes the file's channels before the first frames arrive.
@@ -150,8 +151,9 @@ views::ControlRow SignalFileSession::controlRow() const {
     // A preset acts on raw counts only: over a file already in physical or full-scale units it says so.
     const SignalState& state = env_.frame.signalState();
     if (!f.preset.empty() && !state.presetInEffect)
-        f.preset +=
-            tr(" (not applied: the file is stored in %1)").arg(qs(state.channels[0].units)).toStdString();
+        f.preset += tr(" (not applied: the file is stored in %1)")
+                        .arg(qs(unitShown(state.channels[0].units)))
+                        .toStdString();
     return views::ReplayRow(f);
 }
 

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-#include "acoustics/sound_signal_file.h"
 #include "app/pages/signal/signal_analysis.h"
 #include "app/pages/source_page.h"
 #include "app/sessions/session.h"
@@ -31,11 +30,10 @@ class SignalFileSession : public QObject, public Session {
 
     // Opens path and starts replaying its first record; the message when it cannot be replayed.
     static Result<std::unique_ptr<SignalFileSession>> Open(const SessionEnv& env, const std::string& path);
-    // A signal made from another file (a sound file): replays `replayed`, which goes with the session, and
-    // is named by `shown`, which the analyses read as well.
+    // A signal laid out from another file (a sound file): replays `replayed`, named by its path, which the
+    // analyses read as well.
     static Result<std::unique_ptr<SignalFileSession>> OpenConverted(const SessionEnv& env,
-                                                                    acoustics::TemporaryFile replayed,
-                                                                    const std::string& shown);
+                                                                    SdtContainer replayed);
     ~SignalFileSession() override;
 
     std::vector<Page> pages() const override;
@@ -63,7 +61,8 @@ class SignalFileSession : public QObject, public Session {
   private:
     class ReplayFeed;
     explicit SignalFileSession(const SessionEnv& env);
-    Status start(const std::string& path, const std::string& shown);
+    // Starts the replay of the file the controller opened, named shown.
+    Status start(const std::string& shown);
     // "Enter record position": a number from 1 to the record count; anything else changes nothing.
     void onRecordPosition();
     void onReplayRange();
@@ -83,8 +82,7 @@ class SignalFileSession : public QObject, public Session {
     SourcePage* page_ = nullptr;  // owned; hosted by the window's tabs
     std::unique_ptr<SignalAnalyses> analyses_;
     ProcessedFileHolder processed_;
-    std::string shown_;                                // the file the window names
-    std::optional<acoustics::TemporaryFile> scratch_;  // the converted signal being replayed
+    std::string shown_;  // the file the window names
 };
 
 }  // namespace k470::app

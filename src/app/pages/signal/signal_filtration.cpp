@@ -116,10 +116,9 @@ void processFile(ApplicationState& frame, UserDialogs& dialogs, QWidget* parent,
                              state.presetActive ? utf8ToUtf16(state.presetName) : std::u16string(),
                              std::nullopt};
     BatchProgress progress(SignalParametersDialog::tr("Processing..."), 100, parent, dialogs.showProgress);
-    auto done =
-        ReprocessSignalFile(sdt->path(), *temporary, context, [&progress](const ReprocessProgress& p) {
-            return progress.Step(BatchPercent(p.record, p.records, p.percent));
-        });
+    auto done = ReprocessSignalFile(*sdt, *temporary, context, [&progress](const ReprocessProgress& p) {
+        return progress.Step(BatchPercent(p.record, p.records, p.percent));
+    });
     progress.Finish();
     if (!done) {
         std::error_code ec;

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -138,15 +139,19 @@ TEST_F(LevelsPageTest, SoundFileOpensAsAReplayedSignalNamedByItself) {
     std::vector<double> frames;
     for (double v : toneAt(94.0, 1.0)) frames.push_back(v / 2.0);  // well within full scale
     ASSERT_TRUE(acoustics::testing::writeSound(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1, frames));
+    // The sound file is read where it lies: nothing is made in the temporary directory.
+    const std::string tmp = dir.file("tmp");
+    std::filesystem::create_directory(tmp);
+    const std::string tmpBefore = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
     w->OpenPath(QString::fromStdString(wav));
     ASSERT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
     SignalFileSession* replay = w->sessionAs<SignalFileSession>();
     ASSERT_TRUE(replay);
     EXPECT_EQ(replay->title(), wav);
     EXPECT_EQ(frame.signalState().channels[0].units, "FS");
-    const std::string scratch = replay->controller().file()->path();
-    EXPECT_NE(scratch, wav);
-    EXPECT_TRUE(std::filesystem::exists(scratch));
+    EXPECT_EQ(replay->controller().file()->path(), wav);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
     ASSERT_GE(w->tabs()->count(), 2);
     EXPECT_EQ(w->tabs()->tabText(1), QStringLiteral("Levels"));
     // Levels re full scale lie below 0 dB: the scale moves down so that the bands show.
@@ -182,8 +187,11 @@ TEST_F(LevelsPageTest, SoundFileOpensAsAReplayedSignalNamedByItself) {
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("broken.wav"))) << errors[0].toStdString();
     EXPECT_EQ(w->session(), nullptr);
-    // The replayed copy went with its session.
-    EXPECT_FALSE(std::filesystem::exists(scratch));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    if (tmpBefore.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", tmpBefore.c_str(), 1);
 }
 
 // The page of a live stream, outside a window: the frames are handed to it as the stream would.
