@@ -15,7 +15,7 @@ std::string MeasurementContext::levelUnit() const {
     if (units == "Pa" && referenceValue == kReferenceSoundPressure) return kSoundPressureLevelUnit;
     std::string s = "dB re ";
     appendGeneral(s, referenceValue, 6);
-    return s + ' ' + units;
+    return s + ' ' + unitShown(units);
 }
 
 MeasurementContext ContextOf(const SignalDescription& d) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "acoustics/acoustics_words.h"
+#include "data/reference_values.h"
 
 namespace k470::acoustics {
 
@@ -51,7 +52,7 @@ Result<VibrationInput> VibrationInput::Open(const VibrationJob& job, int record)
         if (!in) return in.error();
         const SignalDescription& d = in->description();
         if (!accelerationUnit(d.units))
-            return fail(message(Word::NotAcceleration, {std::to_string(c), d.units}));
+            return fail(message(Word::NotAcceleration, {std::to_string(c), unitShown(d.units)}));
         v.inputs_.push_back(std::move(*in));
     }
     return v;

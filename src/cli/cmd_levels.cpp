@@ -16,6 +16,7 @@
 #include "cli/signal_cli_support.h"
 #include "cli/signal_input_args.h"
 #include "data/bin_file.h"
+#include "data/reference_values.h"
 
 namespace k470::cli {
 
@@ -35,7 +36,7 @@ void noteInput(const acoustics::SignalDescription& d, const acoustics::OctaveFil
     if (noted) return;
     noted = true;
     if (d.fullScale) printError(acoustics::message(Word::LevelsReFullScale));
-    if (!d.acoustic()) printError(acoustics::message(Word::ZWeightedOnly, {d.units}));
+    if (!d.acoustic()) printError(acoustics::message(Word::ZWeightedOnly, {unitShown(d.units)}));
     if (!bank.missingBands().empty())
         printError(acoustics::message(Word::BandsAboveNyquist,
                                       {formatGeneral(bank.missingBands().front().midband(), 5)}));

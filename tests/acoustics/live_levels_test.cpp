@@ -97,6 +97,20 @@ TEST(LiveLevels, WeightingFollowsTheChannelsUnit) {
     }
 }
 
+TEST(LiveLevels, TheLevelUnitNamesTheReferenceAndTheUnitAsUsersReadIt) {
+    struct Case {
+        std::string units;
+        double reference;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"Pa", kP0, "dB re 20 \u00B5Pa"}, Case{"m/c^2", 1e-6, "dB re 1e-06 m/s\u00B2"},
+                          Case{"m/s^2", 1e-6, "dB re 1e-06 m/s\u00B2"}, Case{"mV", 1e-3, "dB re 0.001 mV"},
+                          Case{"FS", 1.0, "dB FS"}}) {
+        const MeasurementContext context{kFs, c.units, c.reference, ScaleOrigin::Source};
+        EXPECT_EQ(context.levelUnit(), c.shown) << c.units;
+    }
+}
+
 TEST(LiveLevels, BandsAboveHalfTheRateAreLeftEmpty) {
     auto live = LiveLevels::Create(contextOf(16000.0, true));
     ASSERT_TRUE(live.ok());
@@ -159,14 +173,15 @@ TEST(Calibration, CalibratorsToneGivesTheSensitivityThatReadsItsLevel) {
     for (double& v : room) v *= 1e-3;
     const Case cases[] = {
         // The chain reads the 94 dB calibrator 3.5 dB low: its sensitivity must rise by 3.5 dB.
-        {"94 dB calibrator", sum(tone(1000.0, kFs, 6.0, amplitudeOf(90.5)), room), CalibratorTone::Hz1000, 94.0,
-         90.5, 1000.0},
-        {"114 dB calibrator", tone(1000.0, kFs, 6.0, amplitudeOf(113.0)), CalibratorTone::Hz1000, 114.0, 113.0,
-         1000.0},
+        {"94 dB calibrator", sum(tone(1000.0, kFs, 6.0, amplitudeOf(90.5)), room), CalibratorTone::Hz1000,
+         94.0, 90.5, 1000.0},
+        {"114 dB calibrator", tone(1000.0, kFs, 6.0, amplitudeOf(113.0)), CalibratorTone::Hz1000, 114.0,
+         113.0, 1000.0},
         {"124 dB pistonphone", tone(250.0, kFs, 6.0, amplitudeOf(125.0)), CalibratorTone::Hz250, 124.0, 125.0,
          250.0},
         // The room 12 dB below the tone still leaves a calibration.
-        {"noisy room", sum(tone(1000.0, kFs, 6.0, amplitudeOf(94.0)), tone(125.0, kFs, 6.0, amplitudeOf(82.0))),
+        {"noisy room",
+         sum(tone(1000.0, kFs, 6.0, amplitudeOf(94.0)), tone(125.0, kFs, 6.0, amplitudeOf(82.0))),
          CalibratorTone::Hz1000, 94.0, 94.0, 1000.0},
     };
     for (const Case& k : cases) {
@@ -198,17 +213,20 @@ TEST(Calibration, WhatIsNoSteadyCalibratorToneIsRefusedWithTheReason) {
         {"silence", std::vector<double>(static_cast<size_t>(6 * kFs), 0.0), CalibratorTone::Hz1000,
          "No single calibrator tone"},
         // The simulator's two tones, 117 and 111 dB: the 1 kHz band holds the louder, but not alone.
-        {"two tones", sum(tone(1000.0, kFs, 6.0, amplitudeOf(117.0)), tone(3000.0, kFs, 6.0, amplitudeOf(111.0))),
+        {"two tones",
+         sum(tone(1000.0, kFs, 6.0, amplitudeOf(117.0)), tone(3000.0, kFs, 6.0, amplitudeOf(111.0))),
          CalibratorTone::Hz1000, "No single calibrator tone"},
         {"a pistonphone taken for 1 kHz", tone(250.0, kFs, 6.0, amplitudeOf(124.0)), CalibratorTone::Hz1000,
          "No single calibrator tone"},
-        {"6 % off 1 kHz", tone(1060.0, kFs, 6.0, amplitudeOf(94.0)), CalibratorTone::Hz1000, "is at 1060.0 Hz"},
+        {"6 % off 1 kHz", tone(1060.0, kFs, 6.0, amplitudeOf(94.0)), CalibratorTone::Hz1000,
+         "is at 1060.0 Hz"},
         {"a level that steps", stepped, CalibratorTone::Hz1000, "is not steady"},
     };
     for (const Case& k : cases) {
         const CalibrationCheck c = measured(k.signal, k.tone);
         ASSERT_TRUE(c.refusal) << k.what;
-        EXPECT_NE(c.refusal->message.find(k.reason), std::string::npos) << k.what << ": " << c.refusal->message;
+        EXPECT_NE(c.refusal->message.find(k.reason), std::string::npos)
+            << k.what << ": " << c.refusal->message;
         EXPECT_NE(c.refusal->message.find("channel 1"), std::string::npos) << c.refusal->message;
     }
 }

@@ -128,7 +128,8 @@ TEST(LevelsCommand, SaysWhatTheLevelsMeanForUnscaledAndNonAcousticInput) {
                                              {1e-6, 0, 0}));
     r = runCommand(K470_CLI, {"levels", "--csv", dir.file("v.sdt")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("Channel unit 'm/c^2' is not Pa: only Z-weighted levels"), std::string::npos)
+    // The file says m/c^2; the message says what it means.
+    EXPECT_NE(r.err.find("Channel unit 'm/s\u00B2' is not Pa: only Z-weighted levels"), std::string::npos)
         << r.err;
     rows = csvRows(r.out);
     EXPECT_EQ(rows[1][2], "");  // LAeq

@@ -10,12 +10,12 @@
 #include <cmath>
 
 #include "acoustics/level_records_file.h"
-#include "acoustics/sound_signal_file.h"
 #include "app/dialogs/batch_progress.h"
 #include "app/dialogs/user_dialogs.h"
 #include "app/qt_text.h"
 #include "app/sessions/sound_file_session.h"
 #include "data/dos_date_time.h"
+#include "data/reference_values.h"
 #include "frame/application_state.h"
 #include "frame/calibration.h"
 #include "frame/calibration_log.h"
@@ -131,7 +131,7 @@ void LevelsPage::ensureAnalysis() {
         live_.emplace(std::move(*l));
         QString note = tr("Levels in %1").arg(qs(c.levelUnit()));
         if (!c.acoustic())
-            note += tr("; channel unit '%1' is not Pa: only Z-weighted levels").arg(qs(c.units));
+            note += tr("; channel unit '%1' is not Pa: only Z-weighted levels").arg(qs(unitShown(c.units)));
         note_->setText(note);
     } else {
         note_->setText(qs(l.error().message));

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/qt_text.h"
+#include "data/reference_values.h"
 #include "plot/line_chart.h"
 #include "plot/plot_window.h"
 #include "plot/scroll_zoom_bar.h"
@@ -100,7 +101,7 @@ void SignalPage::triggerChanged() {
 void SignalPage::Refresh() {
     const int k = channel();
     const SignalChannel& c = state_.channels[static_cast<size_t>(k)];
-    chart_->SetTitles(tr("T[sec]"), qs(c.units));
+    chart_->SetTitles(tr("T[sec]"), qs(unitShown(c.units)));
     std::vector<double> values = view_.Values(trace_, k);
     double sum = 0.0;
     for (double v : values) sum += v * v;
@@ -115,7 +116,7 @@ void SignalPage::Refresh() {
     for (double v : values) peak = std::max(peak, std::abs(v));
     const double top = peak > 0 && std::isfinite(peak) ? peak * 1.1 : 1.0;
     const auto n = static_cast<int64_t>(values.size());
-    chart_->SetCurves({plot::Curve{std::move(values), QColor(0x20, 0x50, 0xB0), qs(c.units)}});
+    chart_->SetCurves({plot::Curve{std::move(values), QColor(0x20, 0x50, 0xB0), qs(unitShown(c.units))}});
     std::vector<plot::Marker> markers;
     for (const views::TraceMarker& m : trace_.markers())
         markers.push_back({trace_.timeOf(m.frame), qs(m.name)});
@@ -138,8 +139,8 @@ void SignalPage::Refresh() {
 
 QString SignalPage::ClipboardText() const {
     const int k = channel();
-    return qs(views::TraceText(k, state_.channels[static_cast<size_t>(k)].units, view_.Values(trace_, k),
-                               view_.StartTime(trace_), trace_.sampleRate()));
+    return qs(views::TraceText(k, unitShown(state_.channels[static_cast<size_t>(k)].units),
+                               view_.Values(trace_, k), view_.StartTime(trace_), trace_.sampleRate()));
 }
 
 }  // namespace k470::app
