@@ -413,11 +413,14 @@ std::vector<SourcePage*> MainWindow::pages() const {
 
 void MainWindow::releasePages() {
     // The pages belong to the session: the tabs only let go of them. None of them is brought to the front
-    // (and refreshed) on the way out.
+    // (and refreshed: a page over all records of a large file would read them all) on the way out, so the
+    // page in front goes last, when no other is left to take its place.
     const QSignalBlocker quiet(tabs_);
     while (tabs_->count() > 0) {
-        QWidget* page = tabs_->widget(0);
-        tabs_->removeTab(0);
+        const int current = tabs_->currentIndex();
+        const int index = tabs_->count() > 1 && current == tabs_->count() - 1 ? 0 : tabs_->count() - 1;
+        QWidget* page = tabs_->widget(index);
+        tabs_->removeTab(index);
         page->hide();
         page->setParent(nullptr);
     }
