@@ -91,12 +91,55 @@ Status checkPiece(const SdtContainer& source, const SignalRecord& record, const 
     return {};
 }
 
+// Converts a target's samples of a piece to float as they are, and tells whether every one was in range
+// (as sampleInRange judges): one pass without branches, the sample that was not looked for only then.
+bool convertInRange(const double* v, size_t frames, size_t stride, double reference, float* out) {
+    const double limit = referenceInEffect(reference) * kMaxSampleRatio;
+    bool inRange = true;
+    for (size_t f = 0; f < frames; ++f) {
+        const double x = v[f * stride];
+        inRange &= std::fabs(x) <= limit;  // false for NaN too
+        out[f] = static_cast<float>(x);
+    }
+    return inRange;
+}
+
 // How a target's samples are scaled: mean 0 and gain 1 unless normalised.
 struct ChannelScale {
     double lo = 0.0, hi = 0.0, sum = 0.0, mean = 0.0, gain = 1.0;
     double peak = 0.0;  // the largest excursion from the mean
     bool silent = false;
 };
+
+// The least and largest of a target's samples in a piece, their sum, and whether every one was in range (as
+// sampleInRange judges; NaN is not). Four lanes, so that each addition need not wait for the one before.
+struct PieceStats {
+    double lo = 0.0, hi = 0.0, sum = 0.0;
+    bool inRange = true;
+};
+
+PieceStats pieceStats(const double* v, size_t frames, size_t stride, double limit) {
+    constexpr size_t kLanes = 4;
+    double lo[kLanes], hi[kLanes], sum[kLanes] = {};
+    bool inRange[kLanes] = {true, true, true, true};
+    for (size_t k = 0; k < kLanes; ++k) lo[k] = hi[k] = frames > 0 ? v[0] : 0.0;
+    const auto take = [&](size_t k, double x) {
+        inRange[k] &= std::fabs(x) <= limit;
+        hi[k] = std::max(hi[k], x);
+        lo[k] = std::min(lo[k], x);
+        sum[k] += x;
+    };
+    size_t f = 0;
+    for (; f + kLanes <= frames; f += kLanes)
+        for (size_t k = 0; k < kLanes; ++k) take(k, v[(f + k) * stride]);
+    for (; f < frames; ++f) take(0, v[f * stride]);
+    PieceStats p;
+    p.lo = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    p.hi = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+    p.sum = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    p.inRange = inRange[0] && inRange[1] && inRange[2] && inRange[3];
+    return p;
+}
 
 // The first pass of a normalised conversion: each target's mean and the gain that brings its largest
 // excursion from the mean to 0.5. `done` is told the frames read so far and cancels by returning false.
@@ -118,18 +161,14 @@ Result<std::vector<ChannelScale>> measureScales(const SdtContainer& source, cons
             if (!targets[ti].status) continue;
             ChannelScale& sc = scale[ti];
             const double* v = in.data() + targets[ti].column;
-            if (Status ok = checkPiece(source, record, targets[ti], v, n, stride, at); !ok) return ok.error();
             if (at == 0) sc.lo = sc.hi = v[0];  // min and max start at the record's first value
-            double lo = sc.lo, hi = sc.hi, sum = sc.sum;
-            for (size_t f = 0; f < n; ++f) {
-                const double x = v[f * stride];
-                if (x > hi) hi = x;
-                if (x < lo) lo = x;
-                sum += x;
-            }
-            sc.lo = lo;
-            sc.hi = hi;
-            sc.sum = sum;
+            const double limit =
+                referenceInEffect(referenceAt(source, record, targets[ti].column)) * kMaxSampleRatio;
+            const PieceStats stats = pieceStats(v, n, stride, limit);
+            if (!stats.inRange) return checkPiece(source, record, targets[ti], v, n, stride, at).error();
+            sc.lo = std::min(sc.lo, stats.lo);
+            sc.hi = std::max(sc.hi, stats.hi);
+            sc.sum += stats.sum;
         }
         at += n;
         if (!done(at)) return cancelledError();
@@ -184,12 +223,12 @@ Status writeChannelsToWav(const SdtContainer& source, const SignalRecord& record
             if (!t.status) continue;
             const ChannelScale& sc = scale[ti];
             const double* v = in.data() + t.column;
-            if (!normalize)  // a normalised conversion checked every sample in its first pass
-                if (Status ok = checkPiece(source, record, t, v, n, stride, done); !ok) return ok;
-            if (sc.silent) {
+            if (!normalize) {
+                // (A normalised conversion checked every sample in its first pass.)
+                if (!convertInRange(v, n, stride, referenceAt(source, record, t.column), out.data()))
+                    return checkPiece(source, record, t, v, n, stride, done);
+            } else if (sc.silent) {
                 std::fill_n(out.begin(), n, 0.0f);
-            } else if (!normalize) {
-                for (size_t f = 0; f < n; ++f) out[f] = static_cast<float>(v[f * stride]);
             } else if (std::isfinite(sc.gain)) {
                 const double mean = sc.mean, gain = sc.gain;
                 for (size_t f = 0; f < n; ++f) out[f] = static_cast<float>((v[f * stride] - mean) * gain);
