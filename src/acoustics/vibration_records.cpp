@@ -8,6 +8,7 @@
 #include "acoustics/level_recorder.h"
 #include "base/number_format.h"
 #include "data/record_layout.h"
+#include "data/reference_values.h"
 
 namespace k470::acoustics {
 
@@ -92,10 +93,12 @@ std::string VibrationCsvHeader() {
     return "start_s,duration_s,channel,weighting,rms_m_s2,peak_m_s2,mtvv_m_s2,vdv_m_s175,crest_factor\n";
 }
 
-void AppendVibrationCsvRows(std::string& out, const VibrationInterval& v, VibrationKind kind) {
+void AppendVibrationCsvRows(std::string& out, const VibrationInterval& v, VibrationKind kind,
+                            std::optional<VibrationWeighting> only) {
     const VibrationKindInfo& info = vibrationKindInfo(kind);
     for (const ChannelVibration& c : v.channels) {
         for (size_t w = 0; w < c.weighted.size(); ++w) {
+            if (only && info.weightings[w] != *only) continue;
             const VibrationReading& r = c.weighted[w];
             appendFixed(out, v.startSeconds, 3);
             out += ',';
@@ -112,6 +115,20 @@ void AppendVibrationCsvRows(std::string& out, const VibrationInterval& v, Vibrat
             out += '\n';
         }
     }
+}
+
+BandLevels thirdOctaveLevels(const ChannelVibration& channel, VibrationKind kind) {
+    const BandRequest& b = vibrationKindInfo(kind).bands;
+    BandLevels out;
+    // The channel's bands hold the thirds first, as the records' band tables take them.
+    for (int i = b.firstThird; i <= b.lastThird; ++i) {
+        const auto at = static_cast<size_t>(i - b.firstThird);
+        if (at >= channel.bands.size()) break;
+        const double rms = channel.bands[at].rms;
+        out.labels.push_back(BandId{BandSet::Third, i}.label());
+        out.levels.push_back(levelDb(rms * rms, kReferenceAcceleration));
+    }
+    return out;
 }
 
 double dailyExposure(double a, double hours) {

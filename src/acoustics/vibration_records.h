@@ -31,8 +31,17 @@ MeasurementRecord vibrationRecord(const VibrationInterval& v, VibrationKind kind
 
 // "start_s,duration_s,channel,weighting,rms_m_s2,peak_m_s2,mtvv_m_s2,vdv_m_s175,crest_factor\n"
 std::string VibrationCsvHeader();
-// One line per channel and weighting of the interval.
-void AppendVibrationCsvRows(std::string& out, const VibrationInterval& v, VibrationKind kind);
+// One line per channel and weighting of the interval; with only, the lines of that weighting.
+void AppendVibrationCsvRows(std::string& out, const VibrationInterval& v, VibrationKind kind,
+                            std::optional<VibrationWeighting> only = std::nullopt);
+
+// The 1/3-octave bands of a channel as the records store their equivalent level (dB re 1e-6 m/s^2, here
+// not clipped to the records' range), with the bands' nominal labels, lowest band first.
+struct BandLevels {
+    std::vector<std::string> labels;
+    std::vector<double> levels;
+};
+BandLevels thirdOctaveLevels(const ChannelVibration& channel, VibrationKind kind);
 
 struct SummaryRow {
     std::string quantity;  // "rms_x_Wd", "combined", "a8", ...

@@ -9,8 +9,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "acoustics/signal_input.h"
 #include "acoustics/sound_file_settings.h"
@@ -20,6 +23,8 @@
 #include "app/qt_text.h"
 #include "base/number_format.h"
 #include "frame/application_state.h"
+#include "plot/bar_chart.h"
+#include "plot/plot_window.h"
 #include "views/signal_feed.h"
 
 namespace k470::app {
@@ -27,6 +32,7 @@ namespace k470::app {
 namespace {
 
 constexpr double kDefaultExposureHours = 8.0;
+constexpr double kBandSpanDb = 100.0;  // of the band chart, below a top that holds the highest band
 
 }  // namespace
 
@@ -44,8 +50,19 @@ VibrationPage::VibrationPage(const SessionEnv& env, PageContext& context, Signal
     kind_->setObjectName(QStringLiteral("vibrationKind"));
     kind_->addItem(tr("Whole-body (ISO 2631-1)"), static_cast<int>(acoustics::VibrationKind::WholeBody));
     kind_->addItem(tr("Hand-arm (ISO 5349-1)"), static_cast<int>(acoustics::VibrationKind::HandArm));
-    connect(kind_, &QComboBox::currentIndexChanged, this, [this] { Restart(); });
+    connect(kind_, &QComboBox::currentIndexChanged, this, [this] {
+        fillWeightings();
+        Restart();
+    });
     row->addWidget(kind_);
+    weighting_ = new QComboBox(this);
+    weighting_->setObjectName(QStringLiteral("vibrationWeighting"));
+    weighting_->setToolTip(tr("The summary for health, or the figures of one weighting on every axis"));
+    connect(weighting_, &QComboBox::currentIndexChanged, this, [this] {
+        fresh_ = true;
+        Refresh();
+    });
+    row->addWidget(weighting_);
     row->addWidget(new QLabel(tr("Exposure per day [h]"), this));
     exposure_ = new QDoubleSpinBox(this);
     exposure_->setObjectName(QStringLiteral("vibrationExposure"));
@@ -72,12 +89,51 @@ VibrationPage::VibrationPage(const SessionEnv& env, PageContext& context, Signal
     state_ = new QLabel(this);
     column->addWidget(state_);
     table_ = new QTableWidget(0, 3, this);
-    table_->setHorizontalHeaderLabels({tr("Quantity"), tr("Value"), tr("Unit")});
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->setVisible(false);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     column->addWidget(table_, 1);
+    column->addLayout(bandRow());
+    fillWeightings();
     Restart();
+}
+
+QLayout* VibrationPage::bandRow() {
+    auto* row = new QVBoxLayout;
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(new QLabel(tr("1/3-octave bands of"), this));
+    axis_ = new QComboBox(this);
+    axis_->setObjectName(QStringLiteral("vibrationAxis"));
+    for (const QString& a : {tr("axis x (channel 1)"), tr("axis y (channel 2)"), tr("axis z (channel 3)")})
+        axis_->addItem(a);
+    connect(axis_, &QComboBox::currentIndexChanged, this, [this] { showBands(); });
+    choice->addWidget(axis_);
+    choice->addStretch(1);
+    row->addLayout(choice);
+    plot_ = new plot::PlotWindow(this);
+    plot_->setMinimumSize(400, 200);
+    bands_ = &plot_->Add<plot::BarChart>(QRect(0, 0, 400, 200));
+    bands_->SetTitle(tr("Band r.m.s. (unweighted)"));
+    bands_->SetAxisTitles(tr("Freq band [Hz] "), tr("Level [dB re 1 \u00B5m/s\u00B2]"));
+    plot_->Fill(*bands_, QSize(200, 100));
+    row->addWidget(plot_, 1);
+    return row;
+}
+
+void VibrationPage::fillWeightings() {
+    const QSignalBlocker quiet(weighting_);
+    const QString was = weighting_->currentText();
+    weighting_->clear();
+    weighting_->addItem(tr("Summary"), -1);
+    for (acoustics::VibrationWeighting w : acoustics::vibrationKindInfo(kind()).weightings)
+        weighting_->addItem(qs(acoustics::weightingName(w)), static_cast<int>(w));
+    weighting_->setCurrentIndex(std::max(0, weighting_->findText(was)));
+}
+
+std::optional<acoustics::VibrationWeighting> VibrationPage::weighting() const {
+    const int w = weighting_->currentData().toInt();
+    if (w < 0) return std::nullopt;
+    return static_cast<acoustics::VibrationWeighting>(w);
 }
 
 acoustics::VibrationKind VibrationPage::kind() const {
@@ -150,26 +206,84 @@ std::vector<acoustics::SummaryRow> VibrationPage::summary() const {
     return acoustics::vibrationSummary(whole, kind(), exposureHours());
 }
 
+std::vector<QStringList> VibrationPage::tableRows() const {
+    std::vector<QStringList> rows;
+    const auto w = weighting();
+    if (!w) {
+        for (const acoustics::SummaryRow& r : summary())
+            rows.push_back({qs(r.quantity), qs(formatGeneral(r.value, 4)), qs(r.unit)});
+        return rows;
+    }
+    if (!analyser_ || !(analyser_->current().durationSeconds > 0.0)) return rows;
+    // The figures as the CSV of the command gives them, one row per axis.
+    std::string csv;
+    acoustics::AppendVibrationCsvRows(csv, analyser_->current(), kind(), *w);
+    for (const QString& line : qs(csv).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList cells = line.split(QLatin1Char(','));
+        if (cells.size() < 9) continue;
+        rows.push_back({QStringLiteral("xyz").mid(cells[2].toInt() - 1, 1), cells[4], cells[5], cells[6],
+                        cells[7], cells[8]});
+    }
+    return rows;
+}
+
+void VibrationPage::showBands() {
+    std::vector<double> levels;
+    QStringList labels;
+    const int axis = axis_->currentIndex() + 1;
+    if (analyser_ && analyser_->current().durationSeconds > 0.0)
+        for (const acoustics::ChannelVibration& c : analyser_->current().channels)
+            if (c.channel == axis) {
+                const acoustics::BandLevels b = acoustics::thirdOctaveLevels(c, kind());
+                levels = b.levels;
+                for (const std::string& l : b.labels) labels << qs(l);
+            }
+    double top = 0.0;
+    for (double l : levels) top = std::max(top, std::isfinite(l) ? l : 0.0);
+    top = 10.0 * std::ceil(top / 10.0 + 0.5);
+    for (double& l : levels)
+        if (!std::isfinite(l)) l = top - kBandSpanDb;
+    bands_->SetBandLabels(labels);
+    bands_->SetValueRange(top - kBandSpanDb, top);
+    bands_->SetBands(std::move(levels), false);
+    plot_->scheduleRedraw();
+}
+
 void VibrationPage::Refresh() {
     if (!fresh_) return;
     fresh_ = false;
-    const std::vector<acoustics::SummaryRow> rows = summary();
+    const bool started = analyser_ && analyser_->current().durationSeconds > 0.0;
     state_->setText(!problem_.isEmpty() ? problem_
-                    : rows.empty()
+                    : !started
                         ? tr("No signal has arrived yet.")
                         : tr("Since the start: %1 s").arg(analyser_->current().durationSeconds, 0, 'f', 1));
+    const std::vector<QStringList> rows = tableRows();
+    const QStringList headings = weighting() ? QStringList{tr("Axis"),
+                                                           tr("r.m.s. [m/s\u00B2]"),
+                                                           tr("Peak [m/s\u00B2]"),
+                                                           tr("MTVV [m/s\u00B2]"),
+                                                           tr("VDV [m/s^1.75]"),
+                                                           tr("Crest factor")}
+                                             : QStringList{tr("Quantity"), tr("Value"), tr("Unit")};
+    table_->setColumnCount(static_cast<int>(headings.size()));
+    table_->setHorizontalHeaderLabels(headings);
     table_->setRowCount(static_cast<int>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QString cells[] = {qs(rows[i].quantity), qs(formatGeneral(rows[i].value, 4)), qs(rows[i].unit)};
-        for (int c = 0; c < 3; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (c == 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int c = 0; c < rows[i].size(); ++c) {
+            auto* item = new QTableWidgetItem(rows[i][c]);
+            if (c > 0 && (weighting() || c == 1)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             table_->setItem(static_cast<int>(i), c, item);
         }
-    }
+    showBands();
 }
 
 QString VibrationPage::ClipboardText() const {
+    if (const auto w = weighting()) {
+        if (!analyser_ || !(analyser_->current().durationSeconds > 0.0)) return {};
+        std::string csv = acoustics::VibrationCsvHeader();
+        acoustics::AppendVibrationCsvRows(csv, analyser_->current(), kind(), *w);
+        return qs(csv);
+    }
     const std::vector<acoustics::SummaryRow> rows = summary();
     return rows.empty() ? QString() : qs(acoustics::SummaryCsv(rows));
 }

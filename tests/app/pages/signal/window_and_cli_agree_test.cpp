@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QTableWidget>
 #include <QTest>
 #include <cmath>
 #include <cstdio>
@@ -24,7 +25,10 @@
 #include "app/window/main_window.h"
 #include "base/settings_store.h"
 #include "base/text_encoding.h"
+#include "data/bin_file.h"
+#include "data/record_layout.h"
 #include "frame/frame_settings.h"
+#include "plot/bar_chart.h"
 #include "signal/processor_preset.h"
 #include "signal/signal_file_image.h"
 #include "support/driven_time.h"
@@ -265,6 +269,52 @@ TEST_F(WindowAndCliAgree, VibrationPageEqualsTheSummaryCommand) {
                                     exactSeconds(page->seconds()), path});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     EXPECT_EQ(copied, cli.out);
+
+    // One weighting chosen: its rows of `--csv --interval 0`, on the page and in the copy.
+    const test::CommandResult csv =
+        test::runCommand(K470_CLI, {"vibration", "--csv", "--interval", "0", "--records", "1", "--length",
+                                    exactSeconds(page->seconds()), path});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    for (const QString& weighting : {QStringLiteral("Wk"), QStringLiteral("Wd"), QStringLiteral("Fm")}) {
+        page->weightingList()->setCurrentText(weighting);
+        QString expected;
+        int rows = 0;
+        for (const QString& line : QString::fromStdString(csv.out).split('\n', Qt::SkipEmptyParts))
+            if (line.startsWith(QStringLiteral("start_s")) || line.section(',', 3, 3) == weighting) {
+                expected += line + '\n';
+                rows += line.startsWith(QStringLiteral("start_s")) ? 0 : 1;
+            }
+        ASSERT_EQ(rows, 3) << weighting.toStdString();
+        EXPECT_EQ(page->ClipboardText(), expected) << weighting.toStdString();
+        ASSERT_EQ(page->table()->rowCount(), 3);
+        EXPECT_EQ(page->table()->item(2, 1)->text(), expected.split('\n')[3].section(',', 4, 4));
+    }
+    // The band chart of an axis: the 1/3-octave levels the records of the whole stretch store.
+    const std::string whole = dir.file("whole.bin");
+    ASSERT_EQ(test::runCommand(K470_CLI, {"vibration", "--interval", "0", "--records", "1", "--length",
+                                          exactSeconds(page->seconds()), "-o", whole, path})
+                  .exitCode,
+              0);
+    auto records = BinFile::Open(whole);
+    ASSERT_TRUE(records.ok());
+    auto record = records->ReadRecord(1);
+    ASSERT_TRUE(record.ok());
+    int compared = 0;  // bands above the records' 0 dB floor
+    for (int axis = 0; axis < 3; ++axis) {
+        page->axisList()->setCurrentIndex(axis);
+        const std::vector<double>& bars = page->bandChart()->values();
+        ASSERT_EQ(bars.size(), 24u);
+        for (size_t band = 0; band < bars.size(); ++band) {
+            const double stored = record->levels[static_cast<size_t>(levelWordIndex(
+                ResultGroup::Vibration, LevelTableKind::Thirds, axis, 9, static_cast<int>(band)))];
+            if (stored > 0.0) {
+                EXPECT_NEAR(bars[band], stored, 0.01) << "axis " << axis << " band " << band;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 30);
+    page->weightingList()->setCurrentIndex(0);
 
     // "Make vibration records..." writes what `vibration -o` writes, and the records open as the source.
     const std::string made = dir.file("window.bin"), byCli = dir.file("cli.bin");
