@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -49,6 +50,12 @@ struct RecordingView : AcquisitionView {
     DeviceType pagesType = 0;
 
     void ShowMessage(const std::string& t) override { messages.push_back(t); }
+    // Kept, and shown as the window shows it: its fixed text.
+    void ShowLinkFailure(const LinkFailure& f, const std::string& t) override {
+        failures.push_back(f);
+        AcquisitionView::ShowLinkFailure(f, t);
+    }
+    std::vector<LinkFailure> failures;
     bool AskYesNo(const std::string& t) override {
         messages.push_back(t);
         return answer;
@@ -264,6 +271,13 @@ TEST_F(AcquisitionTest, WiFiFailures) {
     EXPECT_FALSE(c.StartAcquisition());
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0], "Can't found tele adapter");
+    // The details that the command line adds to the window's fixed text.
+    const std::string target = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    ASSERT_EQ(view.failures.size(), 1u);
+    EXPECT_EQ(view.failures[0].link, LinkKind::WiFi);
+    EXPECT_EQ(view.failures[0].target, target);
+    EXPECT_EQ(view.failures[0].error, ECONNREFUSED);
+    EXPECT_FALSE(view.failures[0].noAnswer);
     EXPECT_EQ(view.progress, (std::vector<int>{0}));
     EXPECT_FALSE(c.acquiring());
     EXPECT_EQ(view.pagesOpen, 0);
@@ -271,6 +285,8 @@ TEST_F(AcquisitionTest, WiFiFailures) {
     ASSERT_EQ(::listen(s, 4), 0);
     EXPECT_FALSE(c.StartAcquisition());
     EXPECT_EQ(view.messages.back(), "Can't found device");
+    EXPECT_TRUE(view.failures.back().noAnswer);
+    EXPECT_EQ(view.failures.back().target, target);
     EXPECT_FALSE(tele.IsConnected());
     EXPECT_FALSE(view.progressVisible);
     ::close(s);
@@ -278,6 +294,7 @@ TEST_F(AcquisitionTest, WiFiFailures) {
     ASSERT_TRUE(settings.WriteString("Init", "IP2", "adapter"));
     EXPECT_FALSE(c.StartAcquisition());
     EXPECT_EQ(view.messages.back(), "Can't found tele adapter");
+    EXPECT_EQ(view.failures.back().error, EINVAL);
 }
 
 TEST_F(AcquisitionTest, AutorecordingWritesEachRecordWithMarkersAndEnds) {
@@ -427,6 +444,10 @@ TEST_F(AcquisitionTest, UsbWithoutDeviceOrWithoutAnswer) {
     auto& c = make();
     EXPECT_FALSE(c.StartAcquisition());
     EXPECT_EQ(view.messages.back(), "Can't found tele adapter");
+    ASSERT_EQ(view.failures.size(), 1u);
+    EXPECT_EQ(view.failures[0].link, LinkKind::Usb);
+    EXPECT_EQ(view.failures[0].target, dir.file("ttyUSB0"));
+    EXPECT_EQ(view.failures[0].error, ENOENT);
     EXPECT_EQ(view.progress, (std::vector<int>{0}));
     // A terminal with nothing answering on it: two attempts, then no device.
     SimulatorOptions o;
@@ -439,6 +460,8 @@ TEST_F(AcquisitionTest, UsbWithoutDeviceOrWithoutAnswer) {
     EXPECT_FALSE(d.StartAcquisition());
     EXPECT_EQ(view.messages.back(), "Can't found device");
     EXPECT_EQ(view.progress.back(), 100);
+    EXPECT_TRUE(view.failures.back().noAnswer);
+    EXPECT_EQ(view.failures.back().target, sim->ptyPath());
     EXPECT_FALSE(usb->IsOpen());
     auto sent = sentBytes(7);
     // The second attempt sends one more wake-up byte.
