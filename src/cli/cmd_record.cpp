@@ -113,8 +113,8 @@ struct RecordArgs {
 
 std::optional<int> parseRecordArgs(const Command& self, std::span<const std::string> args, RecordArgs& r) {
     static constexpr std::string_view kFlags[] = {"--usb"};
-    static constexpr std::string_view kValues[] = {"--preset",       "--seconds", "--frames",
-                                                   "--marker-every", "-o",        "--output"};
+    static constexpr std::string_view kValues[] = {"--preset", "--seconds", "--frames", "--marker-every",
+                                                   "--output"};
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, kFlags, kValues, p)) return done;
     if (!p.has("--usb"))
