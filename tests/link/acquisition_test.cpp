@@ -28,51 +28,20 @@
 #include "signal/processing_chain.h"
 #include "signal/signal_state.h"
 #include "sim/simulator.h"
+#include "support/recording_view.h"
 #include "support/temp_dir.h"
 
 namespace k470 {
 namespace {
 
 using namespace std::chrono_literals;
+using test::RecordingView;
 
 // The connect sequence's progress: from 0, rising, within 0..100.
 bool progressRises(const std::vector<int>& p) {
     return p.size() > 1 && p.front() == 0 && p.back() <= 100 && std::is_sorted(p.begin(), p.end()) &&
            std::adjacent_find(p.begin(), p.end()) == p.end();
 }
-
-struct RecordingView : AcquisitionView {
-    std::vector<std::string> messages, titles;
-    std::vector<int> progress;
-    AcquisitionCommands commands;
-    bool progressVisible = false, timer = false, answer = true, checked = false;
-    int newData = 0, pagesOpen = 0;
-    DeviceType pagesType = 0;
-
-    void ShowMessage(const std::string& t) override { messages.push_back(t); }
-    // Kept, and shown as the window shows it: its fixed text.
-    void ShowLinkFailure(const LinkFailure& f, const std::string& t) override {
-        failures.push_back(f);
-        AcquisitionView::ShowLinkFailure(f, t);
-    }
-    std::vector<LinkFailure> failures;
-    bool AskYesNo(const std::string& t) override {
-        messages.push_back(t);
-        return answer;
-    }
-    void ShowProgress(bool v) override { progressVisible = v; }
-    void SetProgress(int p) override { progress.push_back(p); }
-    void SetTitle(const std::string& t) override { titles.push_back(t); }
-    void SetCommands(const AcquisitionCommands& c) override { commands = c; }
-    void SetStartStopChecked(bool c) override { checked = c; }
-    void OpenPages(DeviceType t) override {
-        ++pagesOpen;
-        pagesType = t;
-    }
-    void AcquisitionEnded() override { --pagesOpen; }
-    void NewData() override { ++newData; }
-    void SetTimerRunning(bool r) override { timer = r; }
-};
 
 struct StreamStub : StreamHandler {
     int ticks = 0;
