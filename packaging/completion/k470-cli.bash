@@ -3,19 +3,19 @@
 # word from a list, and file names of the kinds each command reads.
 
 _k470_cli_commands="info export sample merge percentiles report sdt2wav sdt2txt reprocess levels vibration
-infrasound fft rt60 acquire record trigger"
+infrasound fft rt60 acquire record trigger help"
 
-# The options of a command (every command also takes -h/--help and -q/--quiet).
+# The options of a command (every command also takes -h/--help, -q/--quiet and -v/--verbose).
 _k470_cli_options() {
     case $1 in
-    info) echo "" ;;
-    export) echo "--linear --csv -o --output" ;;
+    info) echo "--json --csv" ;;
+    export) echo "--linear --csv -o --output --output-dir" ;;
     sample) echo "--type --records --seed --vin --sdt -o --output" ;;
     merge) echo "--csv -o --output" ;;
     percentiles) echo "--level --percent --histogram" ;;
     report) echo "--column --config --no-date --no-time --no-vin --no-interval --frequency-names -o --output" ;;
-    sdt2wav) echo "--mode --rate --no-normalize --records" ;;
-    sdt2txt) echo "--records" ;;
+    sdt2wav) echo "--mode --rate --no-normalize --records --output-dir" ;;
+    sdt2txt) echo "--records --output-dir" ;;
     reprocess) echo "--preset --decimation -o --output" ;;
     levels) echo "--interval --channel --records --start --length --scale --calibration --csv -o --output" ;;
     vibration) echo "--kind --interval --channels --records --start --length --scale --csv --summary --exposure -o --output" ;;
@@ -24,7 +24,7 @@ _k470_cli_options() {
     rt60) echo "--bands --channel --record --start --length" ;;
     acquire) echo "--tcp --bind --port --usb --period --count --trigger -o --output" ;;
     record) echo "--usb --preset --seconds --frames --marker-every -o --output" ;;
-    trigger) echo "" ;;
+    trigger | help) echo "" ;;
     esac
 }
 
@@ -56,7 +56,11 @@ _k470_cli() {
         fi
     done
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "$_k470_cli_commands --help --version -V" -- "$cur"))
+        COMPREPLY=($(compgen -W "$_k470_cli_commands --help --version -V -q --quiet -v --verbose" -- "$cur"))
+        return
+    fi
+    if [[ $command == help ]]; then
+        COMPREPLY=($(compgen -W "$_k470_cli_commands" -- "$cur"))
         return
     fi
 
@@ -64,6 +68,11 @@ _k470_cli() {
     case $prev in
     -o | --output | --config | --calibration)
         COMPREPLY=($(compgen -f -- "$cur"))
+        return
+        ;;
+    --output-dir)
+        COMPREPLY=($(compgen -d -- "$cur"))
+        compopt -o filenames 2>/dev/null
         return
         ;;
     --mode) COMPREPLY=($(compgen -W "separate channel record" -- "$cur")) && return ;;
@@ -90,7 +99,7 @@ _k470_cli() {
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$(_k470_cli_options "$command") -h --help -q --quiet" -- "$cur"))
+        COMPREPLY=($(compgen -W "$(_k470_cli_options "$command") -h --help -q --quiet -v --verbose" -- "$cur"))
         return
     fi
     local inputs

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,10 +26,27 @@
 
 namespace k470::cli {
 
+// A failed connect as the command line tells it: the link, the device or address, and the system's reason
+// ("can't connect over TCP to 192.168.4.1:10001: Connection refused").
+inline std::string describeLinkFailure(const LinkFailure& f) {
+    const bool tcp = f.link == LinkKind::WiFi;
+    const std::string link = tcp ? "TCP" : "USB";
+    if (f.noAnswer) return "no answer from an instrument over " + link + " at " + f.target;
+    if (!tcp && f.target.empty()) return "can't connect over USB: no FTDI USB serial bridge found";
+    std::string reason = f.error == 0 ? "failed" : std::strerror(f.error);
+    if (!tcp && f.error == ENOTTY) reason = "not a serial device";
+    if (tcp && !f.localAddress.empty())
+        return "can't connect over TCP to " + f.target + " from " + f.localAddress + ": " + reason;
+    return "can't connect over " + link + " to " + f.target + ": " + reason;
+}
+
 // Progress and messages on standard error.
 class StderrView : public AcquisitionView {
   public:
     void ShowMessage(const std::string& text) override { printError(text); }
+    void ShowLinkFailure(const LinkFailure& failure, const std::string&) override {
+        printError(describeLinkFailure(failure));
+    }
     // Progress only on a terminal: a log gets the messages and the final count, not every step.
     void SetProgress(int position) override {
         if (showProgress()) printNote("connecting: " + std::to_string(position) + "%");

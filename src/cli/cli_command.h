@@ -28,10 +28,19 @@ struct Command {
 
 // Every command, in the order that the overview lists them.
 std::span<const Command> commands();
+// The command of that name, or nullptr.
+const Command* findCommand(std::string_view name);
 
-// Splits command arguments into options and files. Options are given by name; those in withValue take the
-// next argument (or "--name=value"). "--" ends the options. Unknown options are errors. -q/--quiet is
-// accepted by every command and makes quiet() true.
+// The last line of every command's --help.
+inline constexpr const char* kCommonOptionsNote =
+    "Every command also takes -h (--help), -q (--quiet) and -v (--verbose); see 'k470-cli --help'.\n";
+
+// Splits command arguments into options and files, the one parser of every command line. Options are given
+// by their long names; those in withValue take a value as "--name=value" or "--name value", the others
+// are flags. The short options stand for long ones (-o for --output, -h, -q, -v): "-o FILE", "-oFILE" and
+// bundles such as "-qv" or "-qoFILE". Every command takes --help, --quiet and --verbose (the last of -q and
+// -v given counts). "--" ends the options; "-" is a file. Unknown options, abbreviated names, a missing or
+// empty value and a value given to a flag are errors.
 struct ParsedArgs {
     std::vector<std::pair<std::string, std::string>> options;  // in order, repeats kept
     std::vector<std::string> files;
@@ -62,8 +71,12 @@ void printError(std::string_view message);
 void printError(const Error& error);
 // Progress and notes on standard error; silent with -q/--quiet.
 void printNote(std::string_view message);
+// Notes with -v/--verbose only: each file read and written, the settings used.
+void printVerbose(std::string_view message);
 // True after -q/--quiet.
 bool quiet();
+// True after -v/--verbose.
+bool verbose();
 // True when progress lines may be drawn: standard error is a terminal and -q/--quiet was not given.
 bool showProgress();
 
@@ -78,6 +91,18 @@ bool commitOutput(OutputFile& out);
 // 'OUT'" with the system's reason, another failure with fill's message; the output is then dropped (an
 // earlier file of that name stays as it was). False when anything failed.
 bool writeTextOutput(OutputFile& out, const std::function<Status(TextWriter&)>& fill);
+// An output's path as notes name it: "standard output" for "-".
+std::string shownPath(const std::string& path);
+// The directory of --output-dir: empty when it was not given; nullopt, with the message printed, when it is
+// not a directory that exists.
+std::optional<std::string> outputDirectoryOption(const ParsedArgs& parsed);
+// Where an output named after an input goes: name itself, or with --output-dir the file name of name in
+// that directory.
+std::string placedIn(const std::string& directory, const std::string& name);
+// Two different inputs whose outputs would have one name (the second would replace the first): the message
+// of the first such pair, or empty. outputOf gives the name of an input's output (or its base name).
+std::string sharedOutputName(std::span<const std::string> inputs,
+                             const std::function<std::string(const std::string&)>& outputOf);
 // Input files must be regular files ("-" stands for standard input where a command allows it); prints the
 // message and returns false otherwise.
 bool checkInputs(std::span<const std::string> inputs);
@@ -91,8 +116,15 @@ std::string standardInputAsFile();
 // The process's exit code once the command has returned code: standard output is flushed and its state
 // checked, so that lost output (a full disk, a closed pipe) is never reported as success.
 int finishStandardOutput(int code);
-// Prints the usage error and the command's usage; returns the exit code for usage errors (2).
+// The overview of the commands and the common options on standard output.
+void printOverview();
+// The command's --help text on standard output.
+void printUsage(const Command& command);
+// Prints the usage error as one line and the way to the command's help ("Try 'k470-cli CMD --help'.");
+// returns the exit code for usage errors (2).
 int usageError(const Command& command, std::string_view message);
+// The same for a command line without a command: the way to the overview.
+int programUsageError(std::string_view message);
 
 int runInfo(std::span<const std::string> args);
 int runExport(std::span<const std::string> args);
@@ -111,5 +143,6 @@ int runRt60(std::span<const std::string> args);
 int runAcquire(std::span<const std::string> args);
 int runRecord(std::span<const std::string> args);
 int runTrigger(std::span<const std::string> args);
+int runHelp(std::span<const std::string> args);
 
 }  // namespace k470::cli

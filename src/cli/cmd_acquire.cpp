@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // k470-cli acquire: connects to an instrument over the tele adapter or USB and records its results at a
 // fixed period into a .bin file, as autorecording does in the window.
+#include <arpa/inet.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -75,6 +76,30 @@ std::optional<int> parseRecording(const Command& self, const ParsedArgs& p,
     return std::nullopt;
 }
 
+// The port and the addresses of the tele adapter and the local side; the exit code when they are refused.
+std::optional<int> parseTcpAddress(const Command& self, const ParsedArgs& p, long long& port) {
+    if (!parseCount(p.value("--port", "10001"), port) || port < 1 || port > 65535)
+        return usageError(self, "--port takes a port number");
+    for (std::string_view option : {"--tcp", "--bind"}) {
+        in_addr address{};
+        if (p.has(option) && ::inet_pton(AF_INET, p.value(option).c_str(), &address) != 1)
+            return usageError(
+                self, std::string(option) + " takes a dotted IPv4 address, not '" + p.value(option) + "'");
+    }
+    return std::nullopt;
+}
+
+// The link and the recording, for --verbose.
+void noteSettings(const ParsedArgs& p, long long port, const AcquisitionController::RecordingParameters& rp) {
+    if (p.has("--tcp"))
+        printVerbose("connecting over TCP to " + p.value("--tcp") + ":" + std::to_string(port) + " from " +
+                     p.value("--bind", "0.0.0.0"));
+    else
+        printVerbose("connecting over USB to " + (p.files.empty() ? "the first FTDI bridge" : p.files[0]));
+    printVerbose("a record every " + std::to_string(rp.periodSeconds) + " s, " + std::to_string(rp.records) +
+                 " records" + (rp.externalTrigger ? ", started by the trigger" : ""));
+}
+
 // Runs the recording until it ends, is interrupted, or the instrument goes silent; the exit code so far.
 // An instrument that stops sending would leave the recording waiting for ever: give up when no message came
 // for several periods (armed or recording, the instrument keeps sending its status).
@@ -96,7 +121,8 @@ int waitForRecording(AcquisitionController& controller, const StderrView& view, 
         }
         if (clock.nowMs() - lastData > silenceLimitMs) {
             // The records written so far stay; no further record of stale values is added.
-            printError(lexicon().text(Word::CantFoundDevice));
+            printError("the instrument sent nothing for " + std::to_string(silenceLimitMs / 1000) +
+                       " s; the records written so far stay");
             return 1;
         }
     }
@@ -108,8 +134,8 @@ int waitForRecording(AcquisitionController& controller, const StderrView& view, 
 int runAcquire(std::span<const std::string> args) {
     const Command& self = commandNamed("acquire");
     static constexpr std::string_view kFlags[] = {"--usb", "--trigger"};
-    static constexpr std::string_view kValues[] = {"--tcp",   "--bind", "--port",  "--period",
-                                                   "--count", "-o",     "--output"};
+    static constexpr std::string_view kValues[] = {"--tcp",    "--bind",  "--port",
+                                                   "--period", "--count", "--output"};
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, kFlags, kValues, p)) return *done;
     const bool tcp = p.has("--tcp"), usb = p.has("--usb");
@@ -118,8 +144,7 @@ int runAcquire(std::span<const std::string> args) {
     const std::string output = p.outputPath();
     if (output.empty()) return usageError(self, "give the output file with -o");
     long long port = 0;
-    if (!parseCount(p.value("--port", "10001"), port) || port < 1 || port > 65535)
-        return usageError(self, "--port takes a port number");
+    if (auto code = parseTcpAddress(self, p, port)) return *code;
     AcquisitionController::RecordingParameters rp;
     if (auto code = parseRecording(self, p, rp)) return *code;
     const long long period = rp.periodSeconds;
@@ -142,6 +167,7 @@ int runAcquire(std::span<const std::string> args) {
         trigger.emplace(std::move(*e));
     }
 
+    noteSettings(p, port, rp);
     CliLinks links(p.files.empty() ? std::string() : p.files[0]);
     const SteadyClock& clock = links.clock;
     StderrView& view = links.view;

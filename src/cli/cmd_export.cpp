@@ -52,6 +52,7 @@ bool exportOne(const std::string& name, const std::string& target, const ExportJ
         printError(bin.error());
         return false;
     }
+    printVerbose(name + ": " + std::to_string(bin->recordCount()) + " records");
     auto out = openOutputFor(target, job.inputs);
     if (!out) return false;
     if (!writeTextOutput(*out, [&](TextWriter& writer) {
@@ -67,26 +68,35 @@ bool exportOne(const std::string& name, const std::string& target, const ExportJ
 int runExport(std::span<const std::string> args) {
     const Command& self = commandNamed("export");
     static constexpr std::string_view kFlags[] = {"--linear", "--csv"};
-    static constexpr std::string_view kValues[] = {"-o", "--output"};
+    static constexpr std::string_view kValues[] = {"--output", "--output-dir"};
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, kFlags, kValues, p)) return *done;
     if (p.files.empty()) return usageError(self, "no file given");
-    const bool outputGiven = p.has("-o") || p.has("--output");
+    const bool outputGiven = p.has("--output");
     if (outputGiven && p.files.size() != 1) return usageError(self, "-o takes exactly one input file");
+    if (outputGiven && p.has("--output-dir")) return usageError(self, "give -o or --output-dir, not both");
     if (std::count(p.files.begin(), p.files.end(), "-") > 1)
         return usageError(self, "standard input ('-') can be read only once");
 
     const TextExporter exporter;
     const bool csv = p.has("--csv");
     if (csv && p.has("--linear")) return usageError(self, "--csv writes levels in dB; it takes no --linear");
+    const auto directory = outputDirectoryOption(p);
+    if (!directory) return 1;
+    auto targetOf = [&](const std::string& name) {
+        if (outputGiven) return p.outputPath();
+        return name == "-" ? name : placedIn(*directory, withoutExtension(name) + (csv ? ".csv" : ".txt"));
+    };
+    if (const std::string clash = sharedOutputName(p.files, targetOf); !clash.empty() && !outputGiven)
+        return usageError(self, clash);
+    printVerbose(csv ? "writing UTF-8 CSV tables, levels in dB"
+                     : std::string("writing Windows-1252 text, levels ") +
+                           (p.has("--linear") ? "linear" : "in dB"));
     const ExportJob job{p.files, p.has("--linear"), csv, exporter};
     // Like the conversions of signal files, a file that fails does not stop the others.
     std::vector<std::string> failed;
     for (const std::string& name : p.files) {
-        const std::string target =
-            outputGiven ? p.outputPath()
-                        : (name == "-" ? "-" : withoutExtension(name) + (csv ? ".csv" : ".txt"));
-        if (!exportOne(name, target, job)) failed.push_back(name);
+        if (!exportOne(name, targetOf(name), job)) failed.push_back(name);
     }
     if (!failed.empty() && p.files.size() > 1) {
         std::string list;

@@ -64,8 +64,10 @@ int runInfrasound(std::span<const std::string> args) {
     const std::vector<int>& records = run.records;
     ProgressLine progress(path);
     if (run.output.empty()) return writeCsv(path, run.input, records, run.interval, progress);
-    return reportRecordsWritten(acoustics::writeInfrasoundRecords(
-        path, run.input.input, records, run.interval, run.output, recordProgress(progress, records)));
+    return reportRecordsWritten(
+        acoustics::writeInfrasoundRecords(path, run.input.input, records, run.interval, run.output,
+                                          recordProgress(progress, records)),
+        run.output);
 }
 
 }  // namespace k470::cli

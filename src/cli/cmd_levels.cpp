@@ -93,7 +93,7 @@ int runLevels(std::span<const std::string> args) {
             [&](const acoustics::SignalDescription& d, const acoustics::LevelAnalyser& analyser) {
                 noteInput(d, analyser.bank(), noted);
             });
-        return reportRecordsWritten(s);
+        return reportRecordsWritten(s, run.output);
     }
     // A silent record is refused before anything is written, as the other analyses refuse it.
     for (int record : run.records) {

@@ -11,7 +11,7 @@ namespace k470::cli {
 
 int runMerge(std::span<const std::string> args) {
     const Command& self = commandNamed("merge");
-    static constexpr std::string_view kValues[] = {"-o", "--output"};
+    static constexpr std::string_view kValues[] = {"--output"};
     static constexpr std::string_view kFlags[] = {"--csv"};
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, kFlags, kValues, p)) return *done;
@@ -24,6 +24,8 @@ int runMerge(std::span<const std::string> args) {
     if (!out) return 1;
     const TextExporter exporter;
     const bool csv = p.has("--csv");
+    printVerbose(csv ? "writing one UTF-8 CSV table, levels in dB"
+                     : "writing Windows-1252 text, levels in dB");
     const bool ok = writeTextOutput(*out, [&](TextWriter& writer) {
         return csv ? WriteRecordsAsCsv(p.files, writer, true) : MergeToText(p.files, writer, exporter);
     });

@@ -16,6 +16,7 @@
 
 #include "base/clock.h"
 #include "base/lexicon.h"
+#include "base/number_format.h"
 #include "base/paths.h"
 #include "base/settings_store.h"
 #include "base/text_encoding.h"
@@ -113,8 +114,8 @@ struct RecordArgs {
 
 std::optional<int> parseRecordArgs(const Command& self, std::span<const std::string> args, RecordArgs& r) {
     static constexpr std::string_view kFlags[] = {"--usb"};
-    static constexpr std::string_view kValues[] = {"--preset",       "--seconds", "--frames",
-                                                   "--marker-every", "-o",        "--output"};
+    static constexpr std::string_view kValues[] = {"--preset", "--seconds", "--frames", "--marker-every",
+                                                   "--output"};
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, kFlags, kValues, p)) return done;
     if (!p.has("--usb"))
@@ -267,6 +268,9 @@ int runRecord(std::span<const std::string> args) {
         r.markerEvery > 0.0
             ? std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(r.markerEvery * header.sampleRate)))
             : 0;
+    printVerbose("connecting over USB to " + (r.device.empty() ? "the first FTDI bridge" : r.device) +
+                 ", preset " + (r.preset ? "'" + *r.preset + "'" : "none") + ", " + std::to_string(wanted) +
+                 " frames at " + formatGeneral(header.sampleRate, 6) + " Hz into " + r.output);
     return recordStream(r, state, library.library, chain, header, wanted, markerStep);
 }
 

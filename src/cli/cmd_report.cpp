@@ -16,7 +16,7 @@ int runReport(std::span<const std::string> args) {
     const Command& self = commandNamed("report");
     static constexpr std::string_view kFlags[] = {"--no-date", "--no-time", "--no-vin", "--no-interval",
                                                   "--frequency-names"};
-    static constexpr std::string_view kValues[] = {"--column", "--config", "-o", "--output"};
+    static constexpr std::string_view kValues[] = {"--column", "--config", "--output"};
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, kFlags, kValues, p)) return *done;
     const std::string output = p.outputPath();
@@ -71,6 +71,9 @@ int runReport(std::span<const std::string> args) {
     switches.interval = !p.has("--no-interval");
     switches.frequencyNamesOnly = p.has("--frequency-names");
 
+    printVerbose(std::to_string(columns.columns().size()) + " level lines of device type " +
+                 std::to_string(type) +
+                 (configPath.empty() ? "" : ", the list stored back to " + configPath));
     auto out = openOutputFor(output, guarded);
     if (!out) return 1;
     const bool ok = writeTextOutput(

@@ -17,7 +17,7 @@ namespace k470::cli {
 
 int runReprocess(std::span<const std::string> args) {
     const Command& self = commandNamed("reprocess");
-    static constexpr std::string_view kValues[] = {"--preset", "--decimation", "-o", "--output"};
+    static constexpr std::string_view kValues[] = {"--preset", "--decimation", "--output"};
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, {}, kValues, p)) return *done;
     if (p.files.size() != 1) return usageError(self, "give exactly one signal file");
@@ -61,6 +61,8 @@ int runReprocess(std::span<const std::string> args) {
     } else {
         state.decimation = decimation;
     }
+    printVerbose(p.has("--preset") ? "preset '" + state.presetName + "' of " + dir + "/" + kPresetFileName
+                                   : "decimation " + std::to_string(decimation) + ", no preset");
     ProcessingChain chain;
     applyActivePreset(state, presets.presets, library.library, chain);
 
@@ -76,6 +78,7 @@ int runReprocess(std::span<const std::string> args) {
         return 1;
     }
     for (const Error& e : done->problems) printError(e);
+    printVerbose("wrote " + shownPath(output));
     return 0;
 }
 

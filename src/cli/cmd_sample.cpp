@@ -31,6 +31,7 @@ int writeSampleSignal(const Command& self, const ParsedArgs& p, const std::strin
         printError(s.error());
         return 1;
     }
+    printVerbose("wrote a '" + p.value("--sdt") + "' signal to " + shownPath(output));
     return 0;
 }
 
@@ -38,8 +39,8 @@ int writeSampleSignal(const Command& self, const ParsedArgs& p, const std::strin
 
 int runSample(std::span<const std::string> args) {
     const Command& self = commandNamed("sample");
-    static constexpr std::string_view kValues[] = {"--type", "--records", "--seed",  "--vin",
-                                                   "--sdt",  "-o",        "--output"};
+    static constexpr std::string_view kValues[] = {"--type", "--records", "--seed",
+                                                   "--vin",  "--sdt",     "--output"};
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, {}, kValues, p)) return *done;
     const std::string output = p.outputPath();
@@ -88,6 +89,8 @@ int runSample(std::span<const std::string> args) {
         printError(s.error());
         return 1;
     }
+    printVerbose("wrote " + std::to_string(records) + " records of device type " + std::to_string(type) +
+                 " (seed " + std::to_string(seed) + ") to " + shownPath(output));
     return 0;
 }
 

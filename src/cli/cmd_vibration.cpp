@@ -112,8 +112,7 @@ int writeSummary(const VibrationJob& job, std::optional<double> exposure, Progre
 int runVibration(std::span<const std::string> args) {
     const Command& self = commandNamed("vibration");
     static constexpr std::string_view kFlags[] = {"--csv", "--summary"};
-    const auto values =
-        signalInputOptions({"--kind", "--interval", "--channels", "--exposure", "-o", "--output"});
+    const auto values = signalInputOptions({"--kind", "--interval", "--channels", "--exposure", "--output"});
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, kFlags, values, p)) return *done;
     if (p.files.size() != 1) return usageError(self, "give exactly one signal file");
@@ -142,7 +141,7 @@ int runVibration(std::span<const std::string> args) {
     if (p.has("--csv")) return writeCsv(*job, progress);
     if (p.has("--summary")) return writeSummary(*job, exposure, progress);
     return reportRecordsWritten(
-        acoustics::writeVibrationRecords(*job, output, recordProgress(progress, job->records)));
+        acoustics::writeVibrationRecords(*job, output, recordProgress(progress, job->records)), output);
 }
 
 }  // namespace k470::cli

@@ -6,45 +6,35 @@
 
 #include "cli/cli_command.h"
 
-namespace {
-
-void printOverview(std::FILE* to) {
-    std::fputs("Usage: k470-cli COMMAND [OPTIONS] [FILE...]\n\nCommands:\n", to);
-    for (const auto& c : k470::cli::commands())
-        std::fprintf(to, "  %-12.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
-                     static_cast<int>(c.summary.size()), c.summary.data());
-    std::fputs(
-        "\nOptions of every command:\n"
-        "  -h, --help     the options of the command\n"
-        "  -q, --quiet    no progress and no notes on standard error, only errors\n"
-        "Messages start with 'k470-cli:'; the exit code is 0 on success, 1 on a failure, 2 on a usage\n"
-        "error.\n"
-        "\nRun 'k470-cli COMMAND --help' for the options of a command, 'k470-cli --version' for the "
-        "version.\n",
-        to);
-}
-
-}  // namespace
+namespace cli = k470::cli;
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        printOverview(stderr);
-        return 2;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // The options before the command: -h, -q and -v as every command takes them, and --version.
+    size_t at = 0;
+    std::vector<std::string> global;
+    for (; at < args.size() && args[at].starts_with("-") && args[at] != "-"; ++at) {
+        if (args[at] == "--") {
+            ++at;
+            break;
+        }
+        if (args[at] == "--version" || args[at] == "-V") {
+            std::fputs("k470-cli " K470_VERSION "\n", stdout);
+            return cli::finishStandardOutput(0);
+        }
+        global.push_back(args[at]);
     }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        printOverview(stdout);
-        return k470::cli::finishStandardOutput(0);
+    const cli::ParsedArgs options = cli::parseArgs(global, {}, {});
+    if (!options.error.empty()) return cli::programUsageError(options.error);
+    if (at == args.size()) {
+        if (!options.help) return cli::programUsageError("no command given");
+        cli::printOverview();
+        return cli::finishStandardOutput(0);
     }
-    if (args[0] == "--version" || args[0] == "-V") {
-        std::fputs("k470-cli " K470_VERSION "\n", stdout);
-        return k470::cli::finishStandardOutput(0);
-    }
-    for (const auto& c : k470::cli::commands()) {
-        if (c.name == args[0])
-            return k470::cli::finishStandardOutput(c.run(std::span<const std::string>(args).subspan(1)));
-    }
-    k470::cli::printError("unknown command '" + args[0] + "'");
-    printOverview(stderr);
-    return 2;
+    const cli::Command* command = cli::findCommand(args[at]);
+    if (!command) return cli::programUsageError("unknown command '" + args[at] + "'");
+    std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
+    // "k470-cli --help COMMAND" is "k470-cli COMMAND --help".
+    if (options.help) rest.insert(rest.begin(), "--help");
+    return cli::finishStandardOutput(command->run(rest));
 }

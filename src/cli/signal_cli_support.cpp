@@ -105,11 +105,12 @@ std::function<bool(int record, uint64_t frames, uint64_t total)> recordProgress(
     };
 }
 
-int reportRecordsWritten(const Result<acoustics::LevelRecordsWritten>& written) {
+int reportRecordsWritten(const Result<acoustics::LevelRecordsWritten>& written, const std::string& output) {
     if (!written) {
         printError(written.error());
         return 1;
     }
+    printVerbose("wrote " + std::to_string(written->records) + " records to " + shownPath(output));
     if (written->flagged > 0) printError(acoustics::message(Word::LevelsOutsideRecord));
     return 0;
 }

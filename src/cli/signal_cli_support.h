@@ -41,9 +41,9 @@ class ProgressLine {
 std::function<bool(int record, uint64_t frames, uint64_t total)> recordProgress(
     ProgressLine& line, const std::vector<int>& records);
 
-// The exit code of a run that wrote measurement records: prints its error, or the note that some levels
-// were stored at a record's limits.
-int reportRecordsWritten(const Result<acoustics::LevelRecordsWritten>& written);
+// The exit code of a run that wrote measurement records to output: prints its error, or the note that some
+// levels were stored at a record's limits.
+int reportRecordsWritten(const Result<acoustics::LevelRecordsWritten>& written, const std::string& output);
 
 // Prints what a conversion wrote (standard output) and what is missing (standard error); the exit code.
 int reportConversion(const ConversionReport& report);

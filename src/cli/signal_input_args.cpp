@@ -107,7 +107,7 @@ Result<double> readIntervalArg(const ParsedArgs& p) {
 std::optional<int> parseIntervalRun(const Command& self, std::span<const std::string> args,
                                     IntervalRun& run) {
     static constexpr std::string_view kFlags[] = {"--csv"};
-    const auto values = signalInputOptions({"--interval", "-o", "--output"});
+    const auto values = signalInputOptions({"--interval", "--output"});
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, kFlags, values, p)) return *done;
     if (p.files.size() != 1) return usageError(self, "give exactly one signal file");
@@ -126,7 +126,26 @@ std::optional<int> parseIntervalRun(const Command& self, std::span<const std::st
         return 1;
     }
     run.records = *records;
+    printVerbose("reading " + run.path + ": " + settingsNote(*a, run.records) + ", interval " +
+                 (run.interval > 0.0 ? formatGeneral(run.interval, 6) + " s" : "the whole record"));
     return std::nullopt;
+}
+
+std::string settingsNote(const SignalInputArgs& a, const std::vector<int>& records) {
+    std::string note = "channel " + std::to_string(a.input.channel) + ", ";
+    if (records.size() > 12) {
+        note += std::to_string(records.size()) + " records";
+    } else {
+        note += "records";
+        for (size_t i = 0; i < records.size(); ++i) note += (i == 0 ? " " : ",") + std::to_string(records[i]);
+    }
+    if (a.input.start > 0.0) note += ", from " + formatGeneral(a.input.start, 6) + " s";
+    if (a.input.length) note += ", " + formatGeneral(*a.input.length, 6) + " s long";
+    if (a.input.scale) note += ", scale " + formatGeneral(*a.input.scale, 6);
+    if (a.input.calibration)
+        note += ", calibrated by " + a.input.calibration->path + " at " +
+                formatGeneral(a.input.calibration->level, 6) + " dB";
+    return note;
 }
 
 Result<std::vector<int>> selectedRecords(const std::string& path, const RecordSelection& selection) {

@@ -54,6 +54,9 @@ struct IntervalRun {
 // Reads it into run; the exit code when the command ends here (help, a usage error, an unreadable file).
 std::optional<int> parseIntervalRun(const Command& self, std::span<const std::string> args, IntervalRun& run);
 
+// The settings of a run for the notes of --verbose: channel, records (from 1), part, scale.
+std::string settingsNote(const SignalInputArgs& a, const std::vector<int>& records);
+
 // The selected record numbers (from 1) of a file; fails when the file cannot be read or a selected record
 // does not exist.
 Result<std::vector<int>> selectedRecords(const std::string& path, const RecordSelection& selection);

@@ -104,6 +104,17 @@ void AcquisitionController::Fail(const std::string& message, bool stop) {
     if (stop) StopAcquisition();
 }
 
+void AcquisitionController::FailLink(const LinkFailure& failure, Word message, bool stop) {
+    view_.ShowProgress(false);
+    view_.ShowLinkFailure(failure, lexicon().text(message));
+    if (stop) StopAcquisition();
+}
+
+LinkFailure AcquisitionController::usbFailure() const {
+    const DeviceLink::OpenFailure& f = deps_.usb.openFailure();
+    return {LinkKind::Usb, f.device, {}, f.error, false};
+}
+
 bool AcquisitionController::StartAcquisition() {
     if (recording_ == Recording::Active && !view_.AskYesNo(lexicon().text(Word::StopAutorecording)))
         return false;
@@ -174,8 +185,11 @@ bool AcquisitionController::ConnectTele(DeviceType& hint) {
     TeleEndpoint endpoint = readTeleEndpoint(deps_.settings);
     endpoint.port = deps_.telePort;
     deps_.tele.Connect(endpoint);
+    const std::string target = endpoint.remoteAddress + ":" + std::to_string(endpoint.port);
     if (!deps_.tele.IsConnected()) {
-        Fail(lexicon().text(Word::CantFoundTeleAdapter), false);
+        const std::string local = deps_.tele.bindFailed() ? endpoint.localAddress : std::string();
+        FailLink({LinkKind::WiFi, target, local, deps_.tele.lastError(), false}, Word::CantFoundTeleAdapter,
+                 false);
         return false;
     }
     view_.SetProgress(kProgressLinkOpen);
@@ -186,7 +200,7 @@ bool AcquisitionController::ConnectTele(DeviceType& hint) {
     deps_.sleep(kTeleAnswerWaitMs);
     view_.SetProgress(kProgressTeleAnswered);
     if (!deps_.tele.HasMessages()) {
-        Fail(lexicon().text(Word::CantFoundDevice), true);
+        FailLink({LinkKind::WiFi, target, {}, 0, true}, Word::CantFoundDevice, true);
         return false;
     }
     hint = 0;
@@ -230,12 +244,12 @@ bool AcquisitionController::ConnectUsb(DeviceType& hint) {
     DeviceLink& usb = deps_.usb;
     usb.Open(DeviceLink::OpenMode::Enumerate);
     if (!usb.IsOpen()) {
-        Fail(lexicon().text(Word::CantFoundTeleAdapter), false);
+        FailLink(usbFailure(), Word::CantFoundTeleAdapter, false);
         return false;
     }
     view_.SetProgress(kProgressLinkOpen);
     if (!ReopenFast()) {  // the device went away between the two opens
-        Fail(lexicon().text(Word::CantFoundTeleAdapter), false);
+        FailLink(usbFailure(), Word::CantFoundTeleAdapter, false);
         return false;
     }
     usb.Close(DeviceLink::CloseMode::KeepDevice);
@@ -263,7 +277,7 @@ bool AcquisitionController::ConnectUsb(DeviceType& hint) {
 
     usb.Open(DeviceLink::OpenMode::ReuseHeld);
     if (!ReopenFast()) {
-        Fail(lexicon().text(Word::CantFoundTeleAdapter), false);
+        FailLink(usbFailure(), Word::CantFoundTeleAdapter, false);
         return false;
     }
     commands_.LinePulse(kWakeUpByte);
@@ -282,7 +296,8 @@ bool AcquisitionController::ConnectUsb(DeviceType& hint) {
     }
     view_.SetProgress(kProgressCounted);
     if (count == 0) {
-        Fail(lexicon().text(Word::CantFoundDevice), true);
+        FailLink({LinkKind::Usb, usb.port() ? usb.port()->name() : std::string(), {}, 0, true},
+                 Word::CantFoundDevice, true);
         return false;
     }
     usb.port()->SetRts(true);

@@ -23,6 +23,7 @@
 namespace k470 {
 
 class DeviceLink;
+enum class Word : int;
 class NamedEvent;
 class SerialPort;
 class SettingsStore;
@@ -41,11 +42,27 @@ struct AcquisitionCommands {
     bool startStopBoxVisible = false;
 };
 
+// Why the connect sequence could not reach the instrument: the link, where it led, and the system's reason.
+struct LinkFailure {
+    LinkKind link = LinkKind::Usb;
+    // The tele adapter as "address:port", or the USB device; empty when no USB bridge was found.
+    std::string target;
+    // TCP: the local address the socket could not be bound to (empty when binding was not the problem).
+    std::string localAddress;
+    int error = 0;          // errno of the failed open, bind or connect; 0 when the system gave none
+    bool noAnswer = false;  // the link opened, but no instrument answered on it
+};
+
 // What the acquisition shows. Every operation does nothing by default.
 class AcquisitionView {
   public:
     virtual ~AcquisitionView() = default;
     virtual void ShowMessage(const std::string& /*text*/) {}
+    // The connect sequence failed; text is the message the window shows, failure the details a caller may
+    // add (the command line names the link, the device or address and the system's reason).
+    virtual void ShowLinkFailure(const LinkFailure& /*failure*/, const std::string& text) {
+        ShowMessage(text);
+    }
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& /*text*/) { return true; }
     virtual void ShowProgress(bool /*visible*/) {}
@@ -169,6 +186,8 @@ class AcquisitionController {
     void EndRecording();
     void PublishCommands();
     void Fail(const std::string& message, bool stop);
+    void FailLink(const LinkFailure& failure, Word message, bool stop);
+    LinkFailure usbFailure() const;
 
     AcquisitionDeps deps_;
     AcquisitionView& view_;

@@ -2,6 +2,7 @@
 #include "link/device_link.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace k470 {
 
@@ -9,11 +10,14 @@ void DeviceLink::Open(OpenMode mode) {
     const bool enumerate = mode == OpenMode::Enumerate;
     if (IsOpen()) Close(enumerate ? CloseMode::Release : CloseMode::KeepDevice);
     if (enumerate) {
+        openFailure_ = {};
         for (const std::string& device : provider_.List()) {
+            errno = 0;
             if (auto p = provider_.Open(device)) {
                 port_ = std::move(p);
                 break;
             }
+            if (openFailure_.device.empty()) openFailure_ = {device, errno};
         }
     }
     if (!port_) return;

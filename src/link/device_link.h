@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "link/message_link.h"
 #include "link/serial_port.h"
@@ -40,6 +41,14 @@ class DeviceLink : public MessageLink {
     // The device held, for the line controls and direct reads of the acquisition (nothing when closed).
     SerialPort* port() { return port_.get(); }
 
+    // Why the last enumerating Open took no device: the first device that would not open with the system's
+    // reason (errno, 0 when none was given), or no device when the enumeration found none.
+    struct OpenFailure {
+        std::string device;
+        int error = 0;
+    };
+    const OpenFailure& openFailure() const { return openFailure_; }
+
   protected:
     void TransportWrite(const uint8_t* bytes, size_t n, const StopSignal& stop) override;
     size_t TransportRead(uint8_t* buffer, size_t capacity, const StopSignal& stop) override;
@@ -48,6 +57,7 @@ class DeviceLink : public MessageLink {
     SerialPortProvider& provider_;
     std::unique_ptr<SerialPort> port_;
     uint32_t baudRate_ = kDefaultBaudRate;
+    OpenFailure openFailure_;
     std::mutex closeMutex_;
 };
 

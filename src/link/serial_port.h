@@ -51,12 +51,14 @@ class SerialPortProvider {
     virtual ~SerialPortProvider() = default;
     // The devices in the order of enumeration.
     virtual std::vector<std::string> List() = 0;
-    // The open device, or nothing when it cannot be opened (missing, in use by another program).
+    // The open device, or nothing when it cannot be opened (missing, in use by another program); errno then
+    // tells why when the backend knows.
     virtual std::unique_ptr<SerialPort> Open(const std::string& device) = 0;
 };
 
 // Opens a terminal device (a USB serial port or a pseudo-terminal) for exclusive use; nothing when it is
-// missing, not a terminal or already open in another program.
+// missing, not a terminal or already open in another program, with errno saying which (ENOTTY for a file
+// that is not a terminal, EBUSY for a device another program holds).
 std::unique_ptr<SerialPort> OpenTtySerialPort(const std::string& path);
 
 // The tty names ("ttyUSB0") whose USB device has the FTDI vendor id 0403, in natural order

@@ -44,6 +44,7 @@ bool parseAddress(const std::string& text, uint16_t port, sockaddr_in& a) {
 
 void TeleLink::Connect(const TeleEndpoint& endpoint, int timeoutMs) {
     if (IsConnected()) Close();
+    bindFailed_ = false;
     sockaddr_in local{}, remote{};
     if (!parseAddress(endpoint.localAddress, 0, local) ||
         !parseAddress(endpoint.remoteAddress, endpoint.port, remote)) {
@@ -59,7 +60,10 @@ void TeleLink::Connect(const TeleEndpoint& endpoint, int timeoutMs) {
         lastError_ = error;
         ::close(s);
     };
-    if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return failWith(errno);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        bindFailed_ = true;
+        return failWith(errno);
+    }
     // Connected without blocking and waited for with a limit: an address nobody answers would otherwise
     // hold the caller for minutes.
     if (::connect(s, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {

@@ -49,6 +49,8 @@ class TeleLink : public MessageLink {
     bool PeerClosed() const { return peerClosed_.load(std::memory_order_acquire); }
     // errno of the last failed Connect; EINVAL for an address that is not a dotted IPv4 address.
     int lastError() const { return lastError_; }
+    // The last failed Connect could not bind the socket to the local address (lastError says why).
+    bool bindFailed() const { return bindFailed_; }
 
   protected:
     void TransportWrite(const uint8_t* bytes, size_t n, const StopSignal& stop) override;
@@ -57,6 +59,7 @@ class TeleLink : public MessageLink {
   private:
     int socket_ = -1;
     int lastError_ = 0;
+    bool bindFailed_ = false;
     std::atomic<bool> peerClosed_{false};
     std::mutex closeMutex_;
 };

@@ -183,7 +183,9 @@ std::unique_ptr<SerialPort> OpenTtySerialPort(const std::string& path) {
     // A device that another program holds is skipped: the advisory lock that serial programs take, and
     // exclusive mode so that others cannot open it behind us.
     if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
         ::close(fd);
+        errno = error;
         return nullptr;
     }
     ::ioctl(fd, TIOCEXCL);

@@ -70,6 +70,14 @@ std::string signalBaseName(const std::string& path) {
     return path.substr(0, dot);
 }
 
+std::string signalOutputBase(const std::string& path, const std::string& directory) {
+    const std::string base = signalBaseName(path);
+    if (directory.empty()) return base;
+    const size_t sep = base.find_last_of("/\\");
+    const std::string name = sep == std::string::npos ? base : base.substr(sep + 1);
+    return directory.ends_with('/') ? directory + name : directory + "/" + name;
+}
+
 namespace {
 
 // The 0 dB reference of the channel at a position of the record's frames.
@@ -267,7 +275,7 @@ class WavConversion {
     WavConversion(SdtContainer& sdt, const std::string& path, const TranslationParameters& parameters,
                   WavFormat format, uint32_t records, const ConversionProgressFn& progress)
         : sdt_(sdt),
-          base_(signalBaseName(path)),
+          base_(signalOutputBase(path, parameters.outputDirectory)),
           channels_(presentChannels(sdt.header())),
           format_(format),
           parameters_(parameters),
@@ -518,12 +526,13 @@ TableEnd appendRecordTable(TextWriter& w, const SdtContainer& sdt, const SignalR
 
 Result<ConversionReport> ConvertSdtToText(const std::string& path, const RecordSelection& selection,
                                           const ConversionProgressFn& progress,
-                                          std::span<const std::string> keep) {
+                                          std::span<const std::string> keep,
+                                          const std::string& outputDirectory) {
     auto sdt = SdtContainer::Open(path, File::Mode::Read);
     if (!sdt) return sdt.error();
     const SdtHeader& h = sdt->header();
     const CodePage codePage = lexicon().codePage();
-    const std::string base = signalBaseName(path);
+    const std::string base = signalOutputBase(path, outputDirectory);
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
     const std::string fullPath = toCodePage(ec ? path : full.string(), codePage);

@@ -31,6 +31,8 @@ struct TranslationParameters {
     bool normalize = true;
     // Files no output may replace (the other inputs of the same command); the input itself never is.
     std::vector<std::string> keep;
+    // Where the outputs go, under the names they have beside the input; empty: beside the input.
+    std::string outputDirectory;
 };
 
 // Which used entries (by their ordinal, from 0 in directory order) to convert.
@@ -62,16 +64,20 @@ struct ConversionReport {
 // The path with its extension cut off: the part from the last '.' on, when that '.' stands at position 1
 // or more and after the last directory separator.
 std::string signalBaseName(const std::string& path);
+// The base of a conversion's output names: signalBaseName(path), with its directory replaced by directory
+// unless that is empty.
+std::string signalOutputBase(const std::string& path, const std::string& directory);
 
 // Fails when the file cannot be opened, is not a signal file, or its rate gives no usable WAV rate.
 Result<ConversionReport> ConvertSdtToWav(const std::string& path, const RecordSelection& selection,
                                          const TranslationParameters& parameters,
                                          const ConversionProgressFn& progress = {});
 // Text tables "<base>_<n>.txt" in the code page of the active lexicon, lines ending in CR LF.
-// keep: as TranslationParameters::keep.
+// keep and outputDirectory: as in TranslationParameters.
 Result<ConversionReport> ConvertSdtToText(const std::string& path, const RecordSelection& selection,
                                           const ConversionProgressFn& progress = {},
-                                          std::span<const std::string> keep = {});
+                                          std::span<const std::string> keep = {},
+                                          const std::string& outputDirectory = {});
 
 // Where one channel of a record goes: appended to a writer, or at a fixed place of its "data" chunk.
 struct WavChannelTarget {

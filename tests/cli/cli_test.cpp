@@ -175,6 +175,92 @@ TEST(CliInfo, ListsRecordsAndSignalEntries) {
     EXPECT_EQ(bad.err, "k470-cli: Unknown file format\n");
 }
 
+// What a program reads from info --json: parsed by Python's own JSON reader, which refuses anything that is
+// not valid JSON in UTF-8, and printed back field by field.
+std::string parsedJson(const TempDir& dir, const std::string& json) {
+    test::writeBytes(dir.file("info.json"), std::vector<uint8_t>(json.begin(), json.end()));
+    const char* script =
+        "import json, sys\n"
+        "for f in json.load(open(sys.argv[1], encoding='utf-8', errors='strict')):\n"
+        "    print(ascii(f['file']), f['kind'], f.get('record_count'), f.get('problems'))\n"
+        "    for k in ('sample_rate_hz', 'processor', 'channel_mask', 'channels'):\n"
+        "        if k in f: print(' ', k, f[k])\n"
+        "    for r in f.get('records', []): print(' ', sorted(r.items()))\n";
+    const std::string code(script);
+    test::writeBytes(dir.file("read.py"), std::vector<uint8_t>(code.begin(), code.end()));
+    auto r = test::runShellIn(dir.path(), K470_CLI, "python3 read.py info.json");
+    EXPECT_EQ(r.exitCode, 0) << r.err << json;
+    return r.out;
+}
+
+TEST(CliInfo, JsonIsValidWhateverTheNamesHoldAndCarriesEveryField) {
+    TempDir dir;
+    if (test::runShellIn(dir.path(), K470_CLI, "python3 --version").exitCode != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    // A name with a quote, a backslash, a tab, a byte that is not UTF-8 and a letter that is.
+    const std::string odd = dir.file("we\"ird\\name\tX\xff \xc3\xa9.bin");
+    std::filesystem::copy_file(makeSample(dir, "two.bin", 1, 2), odd);
+    SdtHeader h;
+    h.sampleRate = 24000;
+    h.channelCount = 1;
+    h.channelMask = 2;
+    h.units[1] = u"m/s\u00b2";
+    h.referenceValue[1] = 1e-6;
+    auto w = SdtWriter::Create(dir.file("sig.sdt"), h);
+    ASSERT_TRUE(w);
+    std::array<uint8_t, kMarkerTableSize> table{};
+    ASSERT_TRUE(w->BeginRecord(26, 0xBEEF, {2026, 5, 6, 7, 8, 9}, table));
+    const double samples[] = {0.1, 0.2, 0.3};
+    ASSERT_TRUE(w->AppendFrames(samples, 3));
+    ASSERT_TRUE(w->Finish());
+    test::writeBytes(dir.file("bad.sdt"), std::vector<uint8_t>(1000, 0));
+
+    auto r = cli({"info", "--json", odd, dir.file("sig.sdt"), dir.file("bad.sdt")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "k470-cli: Unknown file format\n");
+    const std::string d = dir.path();
+    EXPECT_EQ(
+        parsedJson(dir, r.out),
+        "'" + d +
+            "/we\"ird\\\\name\\tX\\ufffd \\xe9.bin' records 2 None\n"
+            "  [('date', '2026-12-01'), ('number', 1), ('time', '09:00:02'), ('type', 1), "
+            "('type_name', 'Three-channel whole-body vibration meter'), ('vin', '00A1B2C3')]\n"
+            "  [('date', '2026-12-01'), ('number', 2), ('time', '09:01:02'), ('type', 1), "
+            "('type_name', 'Three-channel whole-body vibration meter'), ('vin', '00A1B2C3')]\n"
+            "'" +
+            d +
+            "/sig.sdt' signal 1 None\n"
+            "  sample_rate_hz 24000\n"
+            "  processor \n"
+            "  channel_mask 2\n"
+            "  channels [{'number': 2, 'units': 'm/s\u00b2', 'reference': 1e-06}]\n"
+            "  [('date', '2026-05-06'), ('entry', 0), ('frames', 3), ('number', 1), ('seconds', 0.000125), "
+            "('time', '07:08:09'), ('type', 26), ('type_name', 'Pulse source'), ('vin', '0000BEEF')]\n"
+            "'" +
+            d + "/bad.sdt' signal None ['Unknown file format']\n");
+}
+
+TEST(CliInfo, CsvIsATableOfTheRecordsOfBinFilesOnly) {
+    TempDir dir;
+    const std::string a = makeSample(dir, "a,b.bin", 3, 2);
+    const std::string c = makeSample(dir, "c.bin", 3, 1);
+    auto r = cli({"info", "--csv", a, c});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "file,number,date,time,type,type_name,vin\n"
+              "\"" +
+                  a +
+                  "\",1,2026-12-01,09:00:02,3,Sound level and spectrum meter,00A1B2C3\n"
+                  "\"" +
+                  a + "\",2,2026-12-01,09:01:02,3,Sound level and spectrum meter,00A1B2C3\n" + c +
+                  ",1,2026-12-01,09:00:02,3,Sound level and spectrum meter,00A1B2C3\n");
+    ASSERT_EQ(cli({"sample", "--sdt", "calibrator", "-o", dir.file("x.sdt")}).exitCode, 0);
+    auto signal = cli({"info", "--csv", c, dir.file("x.sdt")});
+    EXPECT_EQ(signal.exitCode, 1);
+    EXPECT_NE(signal.err.find("x.sdt: info --csv lists the records of .bin files"), std::string::npos)
+        << signal.err;
+}
+
 TEST(Cli, HelpAndUnknownCommands) {
     auto help = cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,45 +28,20 @@
 #include "signal/processing_chain.h"
 #include "signal/signal_state.h"
 #include "sim/simulator.h"
+#include "support/recording_view.h"
 #include "support/temp_dir.h"
 
 namespace k470 {
 namespace {
 
 using namespace std::chrono_literals;
+using test::RecordingView;
 
 // The connect sequence's progress: from 0, rising, within 0..100.
 bool progressRises(const std::vector<int>& p) {
     return p.size() > 1 && p.front() == 0 && p.back() <= 100 && std::is_sorted(p.begin(), p.end()) &&
            std::adjacent_find(p.begin(), p.end()) == p.end();
 }
-
-struct RecordingView : AcquisitionView {
-    std::vector<std::string> messages, titles;
-    std::vector<int> progress;
-    AcquisitionCommands commands;
-    bool progressVisible = false, timer = false, answer = true, checked = false;
-    int newData = 0, pagesOpen = 0;
-    DeviceType pagesType = 0;
-
-    void ShowMessage(const std::string& t) override { messages.push_back(t); }
-    bool AskYesNo(const std::string& t) override {
-        messages.push_back(t);
-        return answer;
-    }
-    void ShowProgress(bool v) override { progressVisible = v; }
-    void SetProgress(int p) override { progress.push_back(p); }
-    void SetTitle(const std::string& t) override { titles.push_back(t); }
-    void SetCommands(const AcquisitionCommands& c) override { commands = c; }
-    void SetStartStopChecked(bool c) override { checked = c; }
-    void OpenPages(DeviceType t) override {
-        ++pagesOpen;
-        pagesType = t;
-    }
-    void AcquisitionEnded() override { --pagesOpen; }
-    void NewData() override { ++newData; }
-    void SetTimerRunning(bool r) override { timer = r; }
-};
 
 struct StreamStub : StreamHandler {
     int ticks = 0;
@@ -264,6 +240,13 @@ TEST_F(AcquisitionTest, WiFiFailures) {
     EXPECT_FALSE(c.StartAcquisition());
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_EQ(view.messages[0], "Can't found tele adapter");
+    // The details that the command line adds to the window's fixed text.
+    const std::string target = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    ASSERT_EQ(view.failures.size(), 1u);
+    EXPECT_EQ(view.failures[0].link, LinkKind::WiFi);
+    EXPECT_EQ(view.failures[0].target, target);
+    EXPECT_EQ(view.failures[0].error, ECONNREFUSED);
+    EXPECT_FALSE(view.failures[0].noAnswer);
     EXPECT_EQ(view.progress, (std::vector<int>{0}));
     EXPECT_FALSE(c.acquiring());
     EXPECT_EQ(view.pagesOpen, 0);
@@ -271,6 +254,8 @@ TEST_F(AcquisitionTest, WiFiFailures) {
     ASSERT_EQ(::listen(s, 4), 0);
     EXPECT_FALSE(c.StartAcquisition());
     EXPECT_EQ(view.messages.back(), "Can't found device");
+    EXPECT_TRUE(view.failures.back().noAnswer);
+    EXPECT_EQ(view.failures.back().target, target);
     EXPECT_FALSE(tele.IsConnected());
     EXPECT_FALSE(view.progressVisible);
     ::close(s);
@@ -278,6 +263,7 @@ TEST_F(AcquisitionTest, WiFiFailures) {
     ASSERT_TRUE(settings.WriteString("Init", "IP2", "adapter"));
     EXPECT_FALSE(c.StartAcquisition());
     EXPECT_EQ(view.messages.back(), "Can't found tele adapter");
+    EXPECT_EQ(view.failures.back().error, EINVAL);
 }
 
 TEST_F(AcquisitionTest, AutorecordingWritesEachRecordWithMarkersAndEnds) {
@@ -427,6 +413,10 @@ TEST_F(AcquisitionTest, UsbWithoutDeviceOrWithoutAnswer) {
     auto& c = make();
     EXPECT_FALSE(c.StartAcquisition());
     EXPECT_EQ(view.messages.back(), "Can't found tele adapter");
+    ASSERT_EQ(view.failures.size(), 1u);
+    EXPECT_EQ(view.failures[0].link, LinkKind::Usb);
+    EXPECT_EQ(view.failures[0].target, dir.file("ttyUSB0"));
+    EXPECT_EQ(view.failures[0].error, ENOENT);
     EXPECT_EQ(view.progress, (std::vector<int>{0}));
     // A terminal with nothing answering on it: two attempts, then no device.
     SimulatorOptions o;
@@ -439,6 +429,8 @@ TEST_F(AcquisitionTest, UsbWithoutDeviceOrWithoutAnswer) {
     EXPECT_FALSE(d.StartAcquisition());
     EXPECT_EQ(view.messages.back(), "Can't found device");
     EXPECT_EQ(view.progress.back(), 100);
+    EXPECT_TRUE(view.failures.back().noAnswer);
+    EXPECT_EQ(view.failures.back().target, sim->ptyPath());
     EXPECT_FALSE(usb->IsOpen());
     auto sent = sentBytes(7);
     // The second attempt sends one more wake-up byte.

@@ -109,37 +109,61 @@ TEST(CliAcquireTest, ADroppedConnectionEndsTheRecordingKeepingItsRecords) {
     EXPECT_NE(log.find(std::to_string(file->recordCount()) + " records written"), std::string::npos) << log;
 }
 
-TEST(CliAcquireTest, FailuresGiveTheSystemsMessagesAndNonZeroExit) {
+// A connect that fails names the link, the device or address, and the system's reason; the window's fixed
+// texts ("Can't found tele adapter") are not what the command line says.
+TEST(CliAcquireTest, FailuresNameTheLinkTheAddressAndTheSystemsReason) {
     test::TempDir dir;
     const std::string log = dir.file("log");
-    EXPECT_EQ(run("acquire --tcp 127.0.0.1 --port 1 -o " + dir.file("a.bin"), log), 1);
-    EXPECT_NE(test::readText(log).find("Can't found tele adapter"), std::string::npos);
-    EXPECT_EQ(run("acquire --usb " + dir.file("nothing") + " -o " + dir.file("a.bin"), log), 1);
-    EXPECT_NE(test::readText(log).find("Can't found tele adapter"), std::string::npos);
-    EXPECT_EQ(run("acquire --tcp 127.0.0.1 --count 300001 -o " + dir.file("a.bin"), log), 2);
-    EXPECT_NE(test::readText(log).find("--count takes a number from 1 to 300000, not '300001'"),
-              std::string::npos);
-    EXPECT_EQ(run("acquire --tcp 127.0.0.1 --period 0 -o " + dir.file("a.bin"), log), 2);
-    EXPECT_NE(test::readText(log).find("--period takes whole seconds from 1 to 4294967, not '0'"),
-              std::string::npos);
-    EXPECT_EQ(run("acquire --tcp 127.0.0.1 --usb -o " + dir.file("a.bin"), log), 2);
-    EXPECT_EQ(run("acquire --tcp 127.0.0.1", log), 2);
-
+    const std::string a = " -o " + dir.file("a.bin");
     // An adapter that takes the connection but has no instrument behind it.
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(s, 4), 0);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    EXPECT_EQ(run("acquire --tcp 127.0.0.1 --port " + std::to_string(ntohs(a.sin_port)) + " -o " +
-                      dir.file("b.bin"),
-                  log),
-              1);
+    socklen_t len = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &len);
+    const std::string silent = std::to_string(ntohs(address.sin_port));
+    const std::string nothing = dir.file("nothing");
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string message;  // the whole of standard error
+    } cases[] = {
+        {"acquire --tcp 127.0.0.1 --port 1" + a, 1,
+         "k470-cli: can't connect over TCP to 127.0.0.1:1: Connection refused\n"},
+        // 192.0.2.0/24 is for documentation: no interface of this machine has such an address.
+        {"acquire --tcp 127.0.0.1 --bind 192.0.2.7 --port 1" + a, 1,
+         "k470-cli: can't connect over TCP to 127.0.0.1:1 from 192.0.2.7: Cannot assign requested address\n"},
+        {"acquire --tcp 127.0.0.1 --port " + silent + a, 1,
+         "k470-cli: no answer from an instrument over TCP at 127.0.0.1:" + silent + "\n"},
+        {"acquire --usb " + nothing + a, 1,
+         "k470-cli: can't connect over USB to " + nothing + ": No such file or directory\n"},
+        {"acquire --usb /dev/null" + a, 1,
+         "k470-cli: can't connect over USB to /dev/null: not a serial device\n"},
+        {"acquire --tcp 192.168.4.300" + a, 2,
+         "k470-cli: --tcp takes a dotted IPv4 address, not '192.168.4.300'\nTry 'k470-cli acquire "
+         "--help'.\n"},
+        {"acquire --tcp 127.0.0.1 --bind localhost" + a, 2,
+         "k470-cli: --bind takes a dotted IPv4 address, not 'localhost'\nTry 'k470-cli acquire --help'.\n"},
+        {"acquire --tcp 127.0.0.1 --count 300001" + a, 2,
+         "k470-cli: --count takes a number from 1 to 300000, not '300001'\nTry 'k470-cli acquire --help'.\n"},
+        {"acquire --tcp 127.0.0.1 --period 0" + a, 2,
+         "k470-cli: --period takes whole seconds from 1 to 4294967, not '0'\nTry 'k470-cli acquire "
+         "--help'.\n"},
+        {"acquire --tcp 127.0.0.1 --usb" + a, 2,
+         "k470-cli: give either --tcp ADDRESS or --usb [DEVICE]\nTry 'k470-cli acquire --help'.\n"},
+        {"acquire --tcp 127.0.0.1", 2,
+         "k470-cli: give the output file with -o\nTry 'k470-cli acquire --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args, log), c.exitCode);
+        EXPECT_EQ(test::readText(log), c.message);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("a.bin")));
+    }
     ::close(s);
-    EXPECT_NE(test::readText(log).find("Can't found device"), std::string::npos);
 }
 
 TEST(CliAcquireTest, AStreamingInstrumentHasNoRecordsToSave) {
@@ -207,7 +231,9 @@ TEST(CliAcquireTest, AnArmedRecordingGivesUpWhenTheInstrumentFallsSilent) {
                          dir.file("log"), "timeout 20 ");
     const std::string log = test::readText(dir.file("log"));
     EXPECT_EQ(code, 1) << log;
-    EXPECT_NE(log.find("Can't found device"), std::string::npos) << log;
+    EXPECT_NE(log.find("k470-cli: the instrument sent nothing for 3 s; the records written so far stay"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(BinFile::Open(dir.file("t.bin"))->recordCount(), 0);
 }
 

@@ -296,6 +296,10 @@ TEST(CliRecordTest, BadArgumentsAndOutputsAreRefusedBeforeAnythingIsWritten) {
         {"record --usb /dev/null --seconds 0 -o OUT", 2, "--seconds"},
         {"record --usb /dev/null --frames 1 --marker-every -1 -o OUT", 2, "--marker-every"},
         {"record --usb /dev/null --seconds 1 --preset Nowhere -o OUT", 1, "No preset named 'Nowhere'"},
+        // The link, the device and the reason, where the window says only "Can't found tele adapter".
+        {"record --usb /dev/null --seconds 1 -o OUT", 1,
+         "k470-cli: can't connect over USB to /dev/null: not a serial device\n"},
+        {"record --usb MISSING --seconds 1 -o OUT", 1, "No such file or directory"},
     };
     for (const Case& c : cases) {
         std::string args = c.args;

@@ -172,6 +172,9 @@ BASH_CASES = [
     (["sdt2txt", ""], {"b.sdt"}, {"a.bin", "c.wav"}),
     (["levels", ""], {"b.sdt", "c.wav"}, {"a.bin", "d.txt"}),
     (["percentiles", "--level", ""], set(), {"a.bin"}),
+    (["-v", "info", "--"], {"--json", "--csv", "--verbose", "--quiet"}, {"--output"}),
+    (["help", ""], {"export", "info", "trigger"}, {"a.bin", "--json"}),
+    (["export", "--output-dir", ""], {"sub"}, {"a.bin", "d.txt"}),
 ]
 
 

@@ -303,6 +303,14 @@ TEST(SignalBaseName, CutsTheExtensionOfTheFileNameOnly) {
     EXPECT_EQ(signalBaseName("x.y.sdt"), "x.y");
 }
 
+TEST(SignalOutputBase, TakesTheDirectoryGivenInPlaceOfTheInputsOwn) {
+    EXPECT_EQ(signalOutputBase("/a/b/rec.sdt", ""), "/a/b/rec");
+    EXPECT_EQ(signalOutputBase("/a/b/rec.sdt", "out"), "out/rec");
+    EXPECT_EQ(signalOutputBase("rec.sdt", "/tmp/out/"), "/tmp/out/rec");
+    EXPECT_EQ(signalOutputBase("/a.b/rec", "out"), "out/rec");
+    EXPECT_EQ(signalOutputBase("D:\\card\\rec.sdt", "out"), "out/rec");  // a path written on Windows
+}
+
 }  // namespace
 }  // namespace k470
 
