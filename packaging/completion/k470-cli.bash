@@ -5,7 +5,7 @@
 _k470_cli_commands="info export sample merge percentiles report sdt2wav sdt2txt reprocess levels vibration
 infrasound fft rt60 acquire record trigger help"
 
-# The options of a command (every command also takes -h/--help, -q/--quiet and -v/--verbose).
+# The options of a command (every command also takes -h/--help, -q/--quiet, -v/--verbose and --sync).
 _k470_cli_options() {
     case $1 in
     info) echo "--json --csv" ;;
@@ -56,7 +56,7 @@ _k470_cli() {
         fi
     done
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "$_k470_cli_commands --help --version -V -q --quiet -v --verbose" -- "$cur"))
+        COMPREPLY=($(compgen -W "$_k470_cli_commands --help --version -V -q --quiet -v --verbose --sync" -- "$cur"))
         return
     fi
     if [[ $command == help ]]; then
@@ -99,7 +99,7 @@ _k470_cli() {
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$(_k470_cli_options "$command") -h --help -q --quiet -v --verbose" -- "$cur"))
+        COMPREPLY=($(compgen -W "$(_k470_cli_options "$command") -h --help -q --quiet -v --verbose --sync" -- "$cur"))
         return
     fi
     local inputs

@@ -31,6 +31,9 @@ struct ShortOption {
 constexpr ShortOption kShortOptions[] = {
     {'h', "--help"}, {'q', "--quiet"}, {'v', "--verbose"}, {'o', "--output"}};
 
+// The flags every command takes.
+constexpr std::string_view kCommonFlags[] = {"--help", "--quiet", "--verbose", "--sync"};
+
 bool contains(std::span<const std::string_view> list, std::string_view s) {
     return std::find(list.begin(), list.end(), s) != list.end();
 }
@@ -43,6 +46,8 @@ bool applyCommonFlag(std::string_view name, ParsedArgs& p) {
         chattiness = Chattiness::Quiet;
     else if (name == "--verbose")
         chattiness = Chattiness::Verbose;
+    else if (name == "--sync")
+        SetSyncDerivedOutputs(true);  // recordings are synced whatever is asked
     else
         return false;
     return true;
@@ -58,7 +63,7 @@ std::string unknownOption(std::string_view name, std::span<const std::string_vie
     for (auto list : {flags, withValue})
         for (std::string_view o : list)
             if (o.starts_with(name)) starting.push_back(o);
-    for (std::string_view o : {"--help", "--quiet", "--verbose"})
+    for (std::string_view o : kCommonFlags)
         if (o.starts_with(name)) starting.push_back(o);
     if (starting.size() == 1) message += " (did you mean '" + std::string(starting[0]) + "'?)";
     return message;
@@ -97,7 +102,7 @@ class ArgParser {
                 take(name, a, a.substr(eq + 1));
             else
                 takeNext(name, a);
-        } else if (contains(flags_, name) || name == "--help" || name == "--quiet" || name == "--verbose") {
+        } else if (contains(flags_, name) || contains(kCommonFlags, name)) {
             if (inlineValue)
                 p_.error = "option '" + name + "' takes no value";
             else if (!applyCommonFlag(name, p_))

@@ -286,6 +286,7 @@ void printOverview() {
         "  -h, --help     the options of the command\n"
         "  -q, --quiet    no progress and no notes on standard error, only errors\n"
         "  -v, --verbose  notes on standard error: each file read and written, the settings used\n"
+        "  --sync         push every output to the disk before it takes its name (recordings always are)\n"
         "The last of -q and -v counts. An option's value follows it as '--output FILE', '--output=FILE',\n"
         "'-o FILE' or '-oFILE'; short flags may be bundled ('-qv'); '--' ends the options. Long names are\n"
         "given in full (not abbreviated).\n"

@@ -39,7 +39,8 @@ TEST_F(CommandLineForms, TheOutputInEveryFormWritesTheSameFile) {
         {"merge", "a.bin a.bin"},   {"report --column 0,0,0", "a.bin"},
         {"sample --records 2", ""}, {"levels --interval 10", "cal.sdt"},
     };
-    const std::string forms[] = {"-oOUT", "-o OUT", "--output=OUT", "--output OUT", "-qoOUT", "-qo OUT"};
+    const std::string forms[] = {"-oOUT",  "-o OUT",  "--output=OUT",  "--output OUT",
+                                 "-qoOUT", "-qo OUT", "--sync -o OUT", "-o OUT --sync"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
         std::vector<uint8_t> first;
