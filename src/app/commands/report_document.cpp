@@ -389,14 +389,29 @@ void ReportDocument::paintTimeHistory(QPainter& painter, QRect place) const {
     chart.SetYRange(bottom, top);
     chart.Render(0, static_cast<int64_t>(h.levels.size()) - 1, 0.0, 1.0);
     drawAt(chart, painter, place.topLeft());
-    if (h.levels.size() == 1) {
-        // A line needs two records: the one record is a point in the middle of the plot.
-        const QRect area = chart.plotArea().translated(place.topLeft());
-        const double y = place.top() + chart.yMap().exactPixelOf(h.levels[0]);
-        painter.setPen(QPen(QColor(0x20, 0x40, 0xC0), 1.5));
-        painter.setBrush(QColor(0x20, 0x40, 0xC0));
-        painter.drawEllipse(QPointF(area.center().x(), y), 4.0, 4.0);
-        painter.setBrush(Qt::NoBrush);
+    if (h.levels.size() == 1) paintOneRecord(painter, chart, place.topLeft());
+}
+
+// A line needs two records: the one record is a point in the middle of the plot with its time beside it,
+// and the figures are lines across the plot in their curves' colours.
+void ReportDocument::paintOneRecord(QPainter& painter, const plot::LineChart& chart, QPoint at) const {
+    const QRect area = chart.plotArea().translated(at);
+    const auto yOf = [&](double level) { return at.y() + chart.yMap().exactPixelOf(level); };
+    const std::vector<plot::Curve>& curves = chart.curves();
+    for (size_t i = 1; i < curves.size(); ++i) {
+        painter.setPen(QPen(curves[i].colour, 1.0));
+        const double y = yOf(curves[i].values.front());
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    }
+    const QPointF point(area.center().x(), yOf(data_.history.levels.front()));
+    painter.setPen(QPen(curves.front().colour, 1.5));
+    painter.setBrush(curves.front().colour);
+    painter.drawEllipse(point, 4.0, 4.0);
+    painter.setBrush(Qt::NoBrush);
+    if (data_.period.start) {
+        painter.setFont(sans(kTextPixels));
+        painter.drawText(QRectF(point.x() + 8, point.y() + 4, 200, 16), Qt::AlignLeft | Qt::AlignTop,
+                         isoText(*data_.period.start));
     }
 }
 

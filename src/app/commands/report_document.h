@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -19,6 +20,10 @@
 
 class QPagedPaintDevice;
 class QPainter;
+
+namespace k470::plot {
+class LineChart;
+}
 
 namespace k470::app {
 
@@ -62,6 +67,7 @@ class ReportDocument {
                       const QList<QStringList>& rows) const;
     double paintSignatures(QPainter& painter, double top, double width) const;
     void paintTimeHistory(QPainter& painter, QRect place) const;
+    void paintOneRecord(QPainter& painter, const plot::LineChart& chart, QPoint at) const;
     void paintSpectrum(QPainter& painter, QRect place) const;
     void paintHistogram(QPainter& painter, QRect place) const;
     QString standardsText() const;
