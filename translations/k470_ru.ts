@@ -845,14 +845,6 @@
         <translation>Уровень</translation>
     </message>
     <message>
-        <source>one record</source>
-        <translation>одна запись</translation>
-    </message>
-    <message>
-        <source>%1 records</source>
-        <translation>записей: %1</translation>
-    </message>
-    <message>
         <source>Basis</source>
         <translation>Основа</translation>
     </message>
@@ -899,6 +891,22 @@
     <message>
         <source>L [%1]</source>
         <translation>L [%1]</translation>
+    </message>
+    <message>
+        <source>over one record</source>
+        <translation>по одной записи</translation>
+    </message>
+    <message>
+        <source>over %1 records</source>
+        <translation>по %1 записям</translation>
+    </message>
+    <message>
+        <source>over one record of %1</source>
+        <translation>по одной записи длительностью %1</translation>
+    </message>
+    <message>
+        <source>over %1 records of %2 each</source>
+        <translation>по %1 записям длительностью %2 каждая</translation>
     </message>
 </context>
 <context>

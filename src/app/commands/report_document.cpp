@@ -237,14 +237,22 @@ QList<QStringList> ReportDocument::statisticsRows() const {
     const views::ReportSummary& s = data_.summary;
     QList<QStringList> rows;
     rows.append({tr("Level"), qs(data_.levelSymbol) + QStringLiteral(" — ") + qs(data_.levelName)});
-    const QString basis = s.recordCount == 1 ? tr("one record") : tr("%1 records").arg(s.recordCount);
+    // What the levels are taken over: the records and, when they share it, their length.
+    const views::ReportPeriod& p = data_.period;
+    const bool oneLength =
+        p.shortestInterval && p.shortestInterval == p.longestInterval && p.unknownIntervals == 0;
+    const QString length = oneLength ? durationText(*p.shortestInterval) : QString();
+    QString basis = s.recordCount == 1 ? tr("over one record") : tr("over %1 records").arg(s.recordCount);
+    if (oneLength)
+        basis = s.recordCount == 1 ? tr("over one record of %1").arg(length)
+                                   : tr("over %1 records of %2 each").arg(s.recordCount).arg(length);
     rows.append(
         {tr("Basis"),
          tr("%1; LN interpolated over the sorted values (the level exceeded by N % of them)").arg(basis)});
     rows.append({tr("Minimum"), figureText(s.levelMinimum)});
     rows.append({tr("Maximum"), figureText(s.levelMaximum)});
-    for (const views::ReportPercentile& p : s.percentiles)
-        rows.append({QStringLiteral("L%1").arg(p.percent), figureText(p.level)});
+    for (const views::ReportPercentile& ln : s.percentiles)
+        rows.append({QStringLiteral("L%1").arg(ln.percent), figureText(ln.level)});
     return rows;
 }
 

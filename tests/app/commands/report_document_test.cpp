@@ -210,6 +210,9 @@ TEST(ReportDocument, RowsNameWhatTheDataHas) {
     EXPECT_TRUE(summary[1].value(1).startsWith(QStringLiteral("2.00 m/s² (126.0 dB) — largest")));
     const auto statistics = doc.statisticsRows();
     EXPECT_EQ(statistics.first().value(1), QStringLiteral("aw (Wk) — Weighted levels, Leq, Wk"));
+    EXPECT_TRUE(statistics.value(1).value(1).startsWith(
+        QStringLiteral("over 5 records of 0:12:00 each; LN interpolated")))
+        << statistics.value(1).value(1).toStdString();
     EXPECT_EQ(statistics.last(),
               (QStringList{QStringLiteral("L10"), QStringLiteral("1.06 m/s² (120.5 dB)")}));
     EXPECT_EQ(ReportDocument::pageFooter(1), QStringLiteral("Page 1 of 2"));

@@ -137,7 +137,7 @@ TEST(ReportPdfProcess, EachKindOfInstrumentGetsItsOwnReport) {
         {"one record",
          3,
          1,
-         {"Time history: LAF (one record)", "one record;", "0:01:00", "1, of 0:01:00 each"}},
+         {"Time history: LAF (one record)", "over one record of 0:01:00;", "0:01:00", "1, of 0:01:00 each"}},
     };
     test::TempDir dir;
     for (const Case& c : cases) {
