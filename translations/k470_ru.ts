@@ -598,6 +598,14 @@
         <source>The file &apos;%s&apos; exists: the recording grows in &apos;%s&apos; and replaces it when it ends</source>
         <translation>Файл &apos;%s&apos; существует: запись ведётся в &apos;%s&apos; и заменит его по окончании</translation>
     </message>
+    <message>
+        <source>&apos;%s&apos; is a signal file; a report is made of record files (.bin)</source>
+        <translation>&apos;%s&apos; — файл сигнала; отчёт составляется по файлам записей (.bin)</translation>
+    </message>
+    <message>
+        <source>The records of &apos;%s&apos; (%s) hold no levels to report</source>
+        <translation>Записи файла &apos;%s&apos; (%s) не содержат уровней для отчёта</translation>
+    </message>
 </context>
 <context>
     <name>LineChart</name>
@@ -657,10 +665,6 @@
         <translation>VIN</translation>
     </message>
     <message>
-        <source>Period</source>
-        <translation>Период</translation>
-    </message>
-    <message>
         <source>Records</source>
         <translation>Записи</translation>
     </message>
@@ -671,34 +675,6 @@
     <message>
         <source>Project</source>
         <translation>Проект</translation>
-    </message>
-    <message>
-        <source>LAeq (energy average)</source>
-        <translation>LAeq (энергетическое среднее)</translation>
-    </message>
-    <message>
-        <source>LAFmax</source>
-        <translation>LAFmax</translation>
-    </message>
-    <message>
-        <source>LCpeak</source>
-        <translation>LCpeak</translation>
-    </message>
-    <message>
-        <source>%1: energy average</source>
-        <translation>%1: энергетическое среднее</translation>
-    </message>
-    <message>
-        <source>%1: minimum</source>
-        <translation>%1: минимум</translation>
-    </message>
-    <message>
-        <source>%1: maximum</source>
-        <translation>%1: максимум</translation>
-    </message>
-    <message>
-        <source>%1: L%2</source>
-        <translation>%1: L%2</translation>
     </message>
     <message>
         <source>Summary</source>
@@ -713,10 +689,6 @@
         <translation>Спектр</translation>
     </message>
     <message>
-        <source>Spectrum: %1, %2, energy average over the records</source>
-        <translation>Спектр: %1, %2, энергетическое среднее по записям</translation>
-    </message>
-    <message>
         <source>Distribution: %1</source>
         <translation>Распределение: %1</translation>
     </message>
@@ -729,10 +701,6 @@
         <translation>T[с]</translation>
     </message>
     <message>
-        <source>L[dB]</source>
-        <translation>L[дБ]</translation>
-    </message>
-    <message>
         <source>f[Hz]</source>
         <translation>f[Гц]</translation>
     </message>
@@ -743,6 +711,202 @@
     <message>
         <source>Records [%]</source>
         <translation>Записи [%]</translation>
+    </message>
+    <message>
+        <source>IEC 61672-1 class 1 (sound levels, frequency and time weightings)</source>
+        <translation>IEC 61672-1, класс 1 (уровни звука, частотные и временные коррекции)</translation>
+    </message>
+    <message>
+        <source>IEC 61260-1 class 1 (octave and 1/3-octave bands)</source>
+        <translation>IEC 61260-1, класс 1 (октавные и третьоктавные полосы)</translation>
+    </message>
+    <message>
+        <source>ISO 8041-1 (human vibration meter, frequency weightings)</source>
+        <translation>ISO 8041-1 (виброметр для оценки воздействия вибрации на человека, частотные коррекции)</translation>
+    </message>
+    <message>
+        <source>ISO 2631-1 (whole-body vibration)</source>
+        <translation>ISO 2631-1 (общая вибрация)</translation>
+    </message>
+    <message>
+        <source>ISO 5349-1 (hand-transmitted vibration)</source>
+        <translation>ISO 5349-1 (локальная вибрация)</translation>
+    </message>
+    <message>
+        <source>ISO 7196 (G weighting of infrasound)</source>
+        <translation>ISO 7196 (коррекция G для инфразвука)</translation>
+    </message>
+    <message>
+        <source>none: electric field strength in V/m</source>
+        <translation>нет: напряжённость электрического поля в В/м</translation>
+    </message>
+    <message>
+        <source>none: magnetic field strength in A/m</source>
+        <translation>нет: напряжённость магнитного поля в А/м</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source>channel %1</source>
+        <translation>канал %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 (%3 records)</source>
+        <translation>%1: %2 (записей: %3)</translation>
+    </message>
+    <message>
+        <source>none recorded</source>
+        <translation>не записаны</translation>
+    </message>
+    <message>
+        <source>%1, channel %2: calibrator %3, sensitivity %4</source>
+        <translation>%1, канал %2: калибратор %3, чувствительность %4</translation>
+    </message>
+    <message>
+        <source>, drift %1</source>
+        <translation>, дрейф %1</translation>
+    </message>
+    <message>
+        <source>no calibration on the days of the measurement</source>
+        <translation>в дни измерений калибровок не было</translation>
+    </message>
+    <message>
+        <source>%1, interval not known for %2 of them</source>
+        <translation>%1, интервал неизвестен у %2 из них</translation>
+    </message>
+    <message>
+        <source>%1, of %2 each</source>
+        <translation>%1, по %2 каждая</translation>
+    </message>
+    <message>
+        <source>%1, intervals from %2 to %3</source>
+        <translation>%1, интервалы от %2 до %3</translation>
+    </message>
+    <message>
+        <source>not dated</source>
+        <translation>без даты</translation>
+    </message>
+    <message>
+        <source>measured: %1</source>
+        <translation>измерено: %1</translation>
+    </message>
+    <message>
+        <source>not known</source>
+        <translation>неизвестна</translation>
+    </message>
+    <message>
+        <source>Report number</source>
+        <translation>Номер отчёта</translation>
+    </message>
+    <message>
+        <source>Report date</source>
+        <translation>Дата отчёта</translation>
+    </message>
+    <message>
+        <source>Site</source>
+        <translation>Место измерений</translation>
+    </message>
+    <message>
+        <source>Standards</source>
+        <translation>Стандарты</translation>
+    </message>
+    <message>
+        <source>Levels</source>
+        <translation>Уровни</translation>
+    </message>
+    <message>
+        <source>Calibration offsets</source>
+        <translation>Калибровочные поправки</translation>
+    </message>
+    <message>
+        <source>Calibration log</source>
+        <translation>Журнал калибровок</translation>
+    </message>
+    <message>
+        <source>Measurement period</source>
+        <translation>Период измерений</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Длительность</translation>
+    </message>
+    <message>
+        <source>energy average of the records&apos; %1 over the measurement period</source>
+        <translation>энергетическое среднее величины «%1» записей за период измерений</translation>
+    </message>
+    <message>
+        <source>largest %1 of the records</source>
+        <translation>наибольшее значение величины «%1» по записям</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Уровень</translation>
+    </message>
+    <message>
+        <source>Basis</source>
+        <translation>Основа</translation>
+    </message>
+    <message>
+        <source>%1; LN interpolated over the sorted values (the level exceeded by N % of them)</source>
+        <translation>%1; LN интерполирован по упорядоченным значениям (уровень, превышаемый N % из них)</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Минимум</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Максимум</translation>
+    </message>
+    <message>
+        <source>Report %1</source>
+        <translation>Отчёт %1</translation>
+    </message>
+    <message>
+        <source>Statistics of the chosen level</source>
+        <translation>Статистика выбранного уровня</translation>
+    </message>
+    <message>
+        <source>Spectrum: %1, %2, no frequency weighting (Z), energy average over the records</source>
+        <translation>Спектр: %1, %2, без частотной коррекции (Z), энергетическое среднее по записям</translation>
+    </message>
+    <message>
+        <source>Measured by</source>
+        <translation>Измерил</translation>
+    </message>
+    <message>
+        <source>Checked by</source>
+        <translation>Проверил</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Дата</translation>
+    </message>
+    <message>
+        <source>Time history: %1 (one record)</source>
+        <translation>Изменение во времени: %1 (одна запись)</translation>
+    </message>
+    <message>
+        <source>L [%1]</source>
+        <translation>L [%1]</translation>
+    </message>
+    <message>
+        <source>over one record</source>
+        <translation>по одной записи</translation>
+    </message>
+    <message>
+        <source>over %1 records</source>
+        <translation>по %1 записям</translation>
+    </message>
+    <message>
+        <source>over one record of %1</source>
+        <translation>по одной записи длительностью %1</translation>
+    </message>
+    <message>
+        <source>over %1 records of %2 each</source>
+        <translation>по %1 записям длительностью %2 каждая</translation>
     </message>
 </context>
 <context>
@@ -1849,6 +2013,18 @@ Continue?</source>
     <message>
         <source>The report could not be printed.</source>
         <translation>Не удалось напечатать отчёт.</translation>
+    </message>
+    <message>
+        <source>from the date and time</source>
+        <translation>по дате и времени</translation>
+    </message>
+    <message>
+        <source>Report number:</source>
+        <translation>Номер отчёта:</translation>
+    </message>
+    <message>
+        <source>Site:</source>
+        <translation>Место измерений:</translation>
     </message>
 </context>
 <context>

@@ -45,6 +45,8 @@ constexpr DefaultWord kEnglish[] = {
     {Word::DirectoryChainTooLong, "The directory chain of '%s' is longer than the file can hold"},
     {Word::RecordCannotBeRead, "The record at offset %s cannot be read"},
     {Word::CantOpenEvent, "Can't open the event %s: %s"},
+    {Word::ReportOfSignalFile, "'%s' is a signal file; a report is made of record files (.bin)"},
+    {Word::ReportWithoutLevels, "The records of '%s' (%s) hold no levels to report"},
     {Word::SampleRateOutOfRange,
      "Sampling rate %s Hz is not supported: it must lie between 8000 and 192000 Hz"},
     {Word::RecordWithoutFrames, "Record %s has no samples"},

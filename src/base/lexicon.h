@@ -50,6 +50,8 @@ enum class Word : int {
     DirectoryChainTooLong,    // "The directory chain of '%s' is longer than the file can hold"
     RecordCannotBeRead,       // "The record at offset %s cannot be read"
     CantOpenEvent,            // "Can't open the event %s: %s"
+    ReportOfSignalFile,       // "'%s' is a signal file; a report is made of record files (.bin)"
+    ReportWithoutLevels,      // "The records of '%s' (%s) hold no levels to report"
     // signal analysis (levels, bands, calibration); %s stand for numbers or names given with them
     SampleRateOutOfRange,        // sampling rate outside 8..192 kHz
     RecordWithoutFrames,         // a signal record without samples

@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <limits>
 
 #include "base/byte_order.h"
 #include "base/lexicon.h"
 #include "data/bin_file.h"
+#include "data/file_kind.h"
 #include "data/record_layout.h"
 #include "export/file_set.h"
 #include "export/percentiles.h"
@@ -22,49 +23,10 @@ namespace {
 // nothing.
 constexpr int kRecordsPerProgress = 256;
 
-// The parameter of a table whose fixed row name is name, when the type's table has it.
-std::optional<int> parameterNamed(DeviceType type, int table, const char* name) {
-    std::span<const char* const> names;
-    switch (resultGroup(type)) {
-        case ResultGroup::SoundLevel:
-        case ResultGroup::Ultrasound:
-            names = kSoundParameterNames;
-            break;
-        case ResultGroup::Infrasound:
-            names = kInfraParameterNames;
-            break;
-        case ResultGroup::FieldStrength:
-            names = kFieldParameterNames;
-            break;
-        default:
-            return std::nullopt;
-    }
-    for (size_t p = 0; p < names.size(); ++p)
-        if (std::strcmp(names[p], name) == 0 && isLevelChoice(type, {table, static_cast<int>(p), 0, 0}))
-            return static_cast<int>(p);
-    return std::nullopt;
-}
-
-// The table of a kind in the locator's numbering.
 std::optional<int> tableOfKind(DeviceType type, LevelTableKind kind) {
     const RecordLayout layout = recordLayout(type);
     for (int t = 0; t < layout.tableCount; ++t)
         if (layout.tables()[static_cast<size_t>(t)].kind == kind) return t;
-    return std::nullopt;
-}
-
-// The weighted level of a fixed parameter name and weighting, when the type records it.
-std::optional<LevelSelection> weightedLevel(DeviceType type, const char* parameter, const char* weighting,
-                                            int channel) {
-    const auto table = tableOfKind(type, LevelTableKind::Weighted);
-    if (!table) return std::nullopt;
-    const auto p = parameterNamed(type, *table, parameter);
-    if (!p) return std::nullopt;
-    for (const LevelChoice& band : levelBandChoices(type, *table))
-        if (weightingName(type, band.number) == weighting) {
-            const LevelSelection s{*table, *p, band.number, channel};
-            if (isLevelChoice(type, s)) return s;
-        }
     return std::nullopt;
 }
 
@@ -82,8 +44,11 @@ std::optional<LevelSelection> spectrumLevel(DeviceType type, const LevelSelectio
     if (!table) table = tableOfKind(type, LevelTableKind::Bands);
     if (!table) return std::nullopt;
     int parameter = 0;
-    if (auto leq = parameterNamed(type, *table, "Leq"))
-        parameter = *leq;
+    const auto parameters = levelParameterChoices(type, *table);
+    const auto leq = std::find_if(parameters.begin(), parameters.end(),
+                                  [](const LevelChoice& c) { return c.text == "Leq"; });
+    if (leq != parameters.end())
+        parameter = leq->number;
     else if (isLevelChoice(type, {*table, chosen.parameter, 0, chosen.channel}))
         parameter = chosen.parameter;
     return LevelSelection{*table, parameter, 0, chosen.channel};
@@ -142,102 +107,174 @@ ReportHistogram histogramOf(const ClassCounts& counts, long long total) {
 }
 
 // The spectrum's table, parameter and band labels, its levels still to come.
-ReportSpectrum spectrumHeading(DeviceType type, const LevelSelection& bandLevel,
-                               const std::vector<LevelChoice>& bands) {
+ReportSpectrum spectrumHeading(DeviceType type, const LevelSelection& bandLevel) {
     ReportSpectrum spectrum;
     spectrum.table = bandLevel.table;
     spectrum.parameter = bandLevel.parameter;
     spectrum.tableName = levelChoiceText(levelTableChoices(type), bandLevel.table);
     spectrum.parameterName =
         levelChoiceText(levelParameterChoices(type, bandLevel.table), bandLevel.parameter);
-    const RecordLayout layout = recordLayout(type);
-    const LevelTableKind kind = layout.tables()[static_cast<size_t>(bandLevel.table)].kind;
-    const PageKind page = kind == LevelTableKind::Octaves  ? PageKind::OctaveTable
-                          : kind == LevelTableKind::Thirds ? PageKind::ThirdTable
-                                                           : PageKind::BandTable;
-    spectrum.bandLabels = BandLabels(type, page);
-    if (spectrum.bandLabels.size() != bands.size()) {
-        spectrum.bandLabels.clear();
-        for (const LevelChoice& b : bands) spectrum.bandLabels.push_back(b.text);
-    }
+    spectrum.bandLabels = NominalBandLabels(type, bandLevel.table);
     return spectrum;
 }
 
-// The percentiles of the chosen level from its class counts, L10 first: the level exceeded for the shortest
-// time.
-std::vector<ReportPercentile> percentilesOf(const ClassCounts& counts, long long total) {
-    std::vector<double> percents;
-    for (int p : kReportPercents) percents.push_back(p);
-    const std::vector<double> fractions = fractionsOfPercents(percents);
-    const std::vector<double> answers = answerFractions(counts, total, fractions);
-    std::vector<ReportPercentile> out;
-    for (size_t i = 0; i < fractions.size(); ++i)
-        out.push_back({static_cast<int>(std::lround(fractions[i] * 100.0)), answers[i]});
-    std::sort(out.begin(), out.end(),
-              [](const ReportPercentile& a, const ReportPercentile& b) { return a.percent < b.percent; });
-    return out;
+// The calibration offsets of a record, per channel, counted into the distinct values.
+void countOffsets(const MeasurementRecord& record, std::vector<ReportCalibrationOffset>& offsets) {
+    for (int c = 0; c < record.dimensions.channels && c < 3; ++c) {
+        const double offset = record.trailer.calibrationOffset[static_cast<size_t>(c)];
+        const auto same = std::find_if(offsets.begin(), offsets.end(), [&](const ReportCalibrationOffset& o) {
+            return o.vin == record.header.vin && o.channel == c && o.offsetDb == offset;
+        });
+        if (same != offsets.end())
+            ++same->records;
+        else
+            offsets.push_back({record.header.vin, c, offset, 1});
+    }
 }
 
-// The levels of the records as they are read: the chosen level's energy sum, extremes and classes, the
-// summary levels and the band sums of the spectrum.
+// The period of the records as they are read: the earliest start and the latest end with real dates, and
+// the intervals.
+struct PeriodTally {
+    std::optional<int64_t> earliest, latestEnd;
+
+    void add(const RecordHeader& header, const RecordTail& tail, ReportPeriod& period) {
+        std::optional<int> interval;
+        if (tail.intervalKnown()) {
+            const int s = tail.intervalHours * 3600 + tail.intervalMinutes * 60 + tail.intervalSeconds;
+            if (s > 0) interval = s;
+        }
+        if (interval) {
+            period.measuredSeconds += *interval;
+            period.shortestInterval = std::min(period.shortestInterval.value_or(*interval), *interval);
+            period.longestInterval = std::max(period.longestInterval.value_or(*interval), *interval);
+        } else {
+            ++period.unknownIntervals;
+        }
+        const CalendarTime t = header.dateTime();
+        const std::optional<int64_t> at = LocalSeconds(t);
+        if (!at) return;
+        if (!earliest || *at < *earliest) {
+            earliest = at;
+            period.start = t;
+        }
+        const int64_t end = *at + interval.value_or(0);
+        if (!latestEnd || end > *latestEnd) {
+            latestEnd = end;
+            period.end = shiftedBy(t, interval.value_or(0));
+        }
+    }
+};
+
+// The levels of the records as they are read: the chosen level's values and classes, the figures and the
+// band sums of the spectrum.
 struct LevelTally {
     DeviceType type;
     LevelSelection level;
-    std::optional<LevelSelection> laeqLevel, lafmaxLevel, lcpeakLevel, bandLevel;
+    std::optional<LevelSelection> bandLevel;
     std::vector<LevelChoice> bands;
-    EnergySum laeq{}, chosen{};
+    std::vector<ReportFigure> figures;
+    std::vector<EnergySum> figureSums = std::vector<EnergySum>(figures.size());
     std::vector<EnergySum> bandSums = std::vector<EnergySum>(bands.size());
     ClassCounts counts{};
-    uint16_t lowest = 0xFFFF, highest = 0;
 
     void add(std::span<const uint8_t, kRecordSize> record, ReportDocumentData& data) {
         const uint16_t word = readU16(record.data() + levelWordOffset(type, level));
-        const double value = decodeLevel(word);
-        data.history.levels.push_back(value);
-        chosen.add(value);
-        lowest = std::min(lowest, word);
-        highest = std::max(highest, word);
+        data.history.levels.push_back(decodeLevel(word));
         ++counts[static_cast<size_t>(std::min(levelClass(word), kHistogramClasses - 1))];
-        if (laeqLevel) laeq.add(levelAt(record, *laeqLevel, type));
-        if (lafmaxLevel) {
-            const double v = levelAt(record, *lafmaxLevel, type);
-            data.summary.lafmax = std::max(data.summary.lafmax.value_or(v), v);
-        }
-        if (lcpeakLevel) {
-            const double v = levelAt(record, *lcpeakLevel, type);
-            data.summary.lcpeak = std::max(data.summary.lcpeak.value_or(v), v);
+        for (size_t f = 0; f < figures.size(); ++f) {
+            const double v = levelAt(record, figures[f].plan.level, type);
+            if (figures[f].plan.role == FigureRole::EnergyAverage)
+                figureSums[f].add(v);
+            else
+                figures[f].level = std::max(figures[f].level, v);
         }
         for (size_t b = 0; b < bands.size(); ++b)
             bandSums[b].add(levelAt(
                 record, {bandLevel->table, bandLevel->parameter, bands[b].number, bandLevel->channel}, type));
     }
+
+    std::vector<ReportFigure> finalFigures() const {
+        std::vector<ReportFigure> out = figures;
+        for (size_t f = 0; f < out.size(); ++f)
+            if (out[f].plan.role == FigureRole::EnergyAverage) out[f].level = figureSums[f].average();
+        return out;
+    }
 };
 
-// What the title block names: the files, the instrument type and the chosen level.
+// What the title block names: the files, the instrument type, its standards and reference, and the chosen
+// level.
 ReportDocumentData reportHeading(DeviceType type, const LevelSelection& level,
                                  std::span<const std::string> paths) {
     ReportDocumentData data;
     data.type = type;
     data.typeName = deviceTypeName(type);
+    data.standards = ReportStandards(type);
+    data.reference = ReferenceOf(type);
     data.level = level;
     data.levelName = reportColumnName(type, level);
+    data.levelSymbol = LevelSymbol(type, level);
     for (const std::string& p : paths) data.fileNames.push_back(baseName(p));
     return data;
 }
 
+LevelTally levelTally(DeviceType type, const LevelSelection& level, ReportDocumentData& data) {
+    const auto bandLevel = spectrumLevel(type, level);
+    std::vector<LevelChoice> bands;
+    if (bandLevel) {
+        bands = levelBandChoices(type, bandLevel->table);
+        data.spectrum = spectrumHeading(type, *bandLevel);
+    }
+    std::vector<ReportFigure> figures;
+    // A maximum starts below any level, so that the first record sets it.
+    for (const ReportFigurePlan& plan : ReportFigurePlans(type, level.channel))
+        figures.push_back({plan, -std::numeric_limits<double>::infinity()});
+    return LevelTally{type, level, bandLevel, bands, figures};
+}
+
+// Reads the records of every file into the tallies.
+Status readRecords(std::span<const std::string> paths, long long total, LevelTally& levels,
+                   ReportDocumentData& data, const std::function<bool(int percent)>& progress) {
+    PeriodTally period;
+    std::vector<RecordTiming> timings;
+    long long read = 0;
+    for (const std::string& path : paths) {
+        auto file = BinFile::Open(path);
+        if (!file) return file.error();
+        BinRecordReader reader(*file);
+        for (int k = 1; k <= reader.recordCount(); ++k) {
+            if (read % kRecordsPerProgress == 0 && progress &&
+                !progress(static_cast<int>(100 * read / total)))
+                return fail(Word::Cancelled);
+            auto record = reader.Record(k);
+            if (!record) return fail(lexicon().cantOpenFile(path));
+            ++read;
+            const RecordHeader header = RecordHeader::decode(record->data());
+            if (std::find(data.vins.begin(), data.vins.end(), header.vin) == data.vins.end())
+                data.vins.push_back(header.vin);
+            RecordTiming timing{LocalSeconds(header.dateTime())};
+            if (auto decoded = MeasurementRecord::decode(*record)) {
+                timing.intervalSeconds = SeriesStep(decoded->tail);
+                period.add(header, decoded->tail, data.period);
+                countOffsets(*decoded, data.calibrationOffsets);
+            }
+            timings.push_back(timing);
+            levels.add(*record, data);
+        }
+    }
+    data.summary.recordCount = read;
+    data.history.seconds = RecordStartSeconds(timings);
+    if (!timings.empty()) data.history.clockOrigin = timings.front().stamp;
+    return {};
+}
+
 }  // namespace
 
-LevelSelection DefaultReportLevel(DeviceType type) {
-    if (auto laf = weightedLevel(type, "Fast", "A", 0)) return *laf;
-    LevelSelection s;
-    const auto tables = levelTableChoices(type);
-    if (tables.empty()) return s;
-    s.table = tables.front().number;
-    const auto parameters = levelParameterChoices(type, s.table);
-    if (!parameters.empty()) s.parameter = parameters.front().number;
-    const auto bands = levelBandChoices(type, s.table);
-    if (!bands.empty()) s.band = bands.front().number;
-    return s;
+std::optional<double> ReportPeriod::spanSeconds() const {
+    if (!start || !end) return std::nullopt;
+    const auto a = LocalSeconds(*start);
+    const auto b = LocalSeconds(*end);
+    if (!a || !b) return std::nullopt;
+    return static_cast<double>(*b - *a);
 }
 
 double EnergyAverage(std::span<const double> levels) {
@@ -246,83 +283,57 @@ double EnergyAverage(std::span<const double> levels) {
     return e.average();
 }
 
+std::optional<std::string> ReportRefusal(const std::string& path) {
+    const auto kind = fileKindOfPath(path);
+    if (kind && *kind != FileKind::Records) return fail(Word::ReportOfSignalFile, {path}).message;
+    const std::string paths[] = {path};
+    auto set = ScanFileSet(paths);
+    if (set && set->typeKnown && !hasLevelChoices(set->type))
+        return fail(Word::ReportWithoutLevels, {path, deviceTypeName(set->type)}).message;
+    return std::nullopt;
+}
+
 Result<ReportDocumentData> BuildReportDocumentData(std::span<const std::string> paths,
                                                    const LevelSelection& level,
                                                    const std::function<bool(int percent)>& progress) {
+    for (const std::string& path : paths)
+        if (auto refusal = ReportRefusal(path)) return fail(*refusal);
     auto set = ScanFileSet(paths);
     if (!set) return set.error();
     if (!set->typeKnown || set->recordTotal == 0) return fail(lexicon().text(Word::NoSourceData));
     const DeviceType type = set->type;
-    if (!isLevelChoice(type, level) || resultGroup(type) == ResultGroup::LayoutOnly)
-        return fail(lexicon().text(Word::ErrorInParameters));
+    if (!isLevelChoice(type, level)) return fail(lexicon().text(Word::ErrorInParameters));
 
     ReportDocumentData data = reportHeading(type, level, paths);
-
-    const auto laeqLevel = weightedLevel(type, "Leq", "A", level.channel);
-    const auto lafmaxLevel = weightedLevel(type, "Fast max", "A", level.channel);
-    const auto lcpeakLevel = weightedLevel(type, "Peak", "C", level.channel);
-    const auto bandLevel = spectrumLevel(type, level);
-    std::vector<LevelChoice> bands;
-    if (bandLevel) {
-        bands = levelBandChoices(type, bandLevel->table);
-        data.spectrum = spectrumHeading(type, *bandLevel, bands);
-    }
-
-    LevelTally tally{type, level, laeqLevel, lafmaxLevel, lcpeakLevel, bandLevel, bands};
-    std::vector<RecordTiming> timings;
-    std::optional<int64_t> earliest, latest;
-    long long read = 0;
-
-    for (const std::string& path : paths) {
-        auto file = BinFile::Open(path);
-        if (!file) return file.error();
-        BinRecordReader reader(*file);
-        for (int k = 1; k <= reader.recordCount(); ++k) {
-            if (read % kRecordsPerProgress == 0 && progress &&
-                !progress(static_cast<int>(100 * read / set->recordTotal)))
-                return fail(Word::Cancelled);
-            auto record = reader.Record(k);
-            if (!record) return fail(lexicon().cantOpenFile(path));
-            ++read;
-            const RecordHeader header = RecordHeader::decode(record->data());
-            if (std::find(data.vins.begin(), data.vins.end(), header.vin) == data.vins.end())
-                data.vins.push_back(header.vin);
-            const CalendarTime t = header.dateTime();
-            const std::optional<int64_t> at = LocalSeconds(t);
-            RecordTiming timing{at};
-            if (auto decoded = MeasurementRecord::decode(*record))
-                timing.intervalSeconds = SeriesStep(decoded->tail);
-            timings.push_back(timing);
-            if (at) {
-                if (!earliest || *at < *earliest) {
-                    earliest = at;
-                    data.firstTime = t;
-                }
-                if (!latest || *at > *latest) {
-                    latest = at;
-                    data.lastTime = t;
-                }
-            }
-
-            tally.add(*record, data);
-        }
-    }
+    LevelTally tally = levelTally(type, level, data);
+    if (Status s = readRecords(paths, set->recordTotal, tally, data, progress); !s) return s.error();
     if (progress && !progress(100)) return fail(Word::Cancelled);
 
     ReportSummary& summary = data.summary;
-    summary.recordCount = read;
-    if (laeqLevel) summary.laeq = tally.laeq.average();
-    summary.levelAverage = tally.chosen.average();
-    summary.levelMinimum = decodeLevel(tally.lowest);
-    summary.levelMaximum = decodeLevel(tally.highest);
-    summary.percentiles = percentilesOf(tally.counts, read);
-    data.history.seconds = RecordStartSeconds(timings);
-    if (!timings.empty()) data.history.clockOrigin = timings.front().stamp;
-
+    summary.figures = tally.finalFigures();
+    const auto& values = data.history.levels;
+    summary.levelMinimum = *std::min_element(values.begin(), values.end());
+    summary.levelMaximum = *std::max_element(values.begin(), values.end());
+    summary.percentiles = InterpolatedPercentiles(values, kReportPercents);
     if (data.spectrum)
         for (const EnergySum& s : tally.bandSums) data.spectrum->levels.push_back(s.average());
-    data.histogram = histogramOf(tally.counts, read);
+    data.histogram = histogramOf(tally.counts, summary.recordCount);
     return data;
+}
+
+std::vector<ReportCalibrationNote> CalibrationsOfPeriod(const ReportPeriod& period,
+                                                        std::span<const ReportCalibrationNote> log) {
+    std::vector<ReportCalibrationNote> out;
+    if (!period.start || !period.end) return out;
+    const auto dayOf = [](const CalendarTime& t) { return t.year * 10000 + t.month * 100 + t.day; };
+    for (const ReportCalibrationNote& note : log)
+        if (dayOf(note.date) >= dayOf(*period.start) && dayOf(note.date) <= dayOf(*period.end))
+            out.push_back(note);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ReportCalibrationNote& a, const ReportCalibrationNote& b) {
+                         return LocalSeconds(a.date).value_or(0) < LocalSeconds(b.date).value_or(0);
+                     });
+    return out;
 }
 
 }  // namespace k470::views

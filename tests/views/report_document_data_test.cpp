@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <numeric>
+#include <tuple>
 
 #include "data/dos_date_time.h"
+#include "data/sample_records.h"
 #include "export/analysis_fixtures.h"
 #include "views/level_views.h"
 
@@ -43,6 +45,14 @@ RecordImage soundRecord(double level, int seconds, uint32_t vin = 1234) {
     return RecordImage(kSound, vin, packDosDate(t), packDosTime(t)).fill(kSoundWords - 4, dB(level));
 }
 
+// The figure of a role; fails the test when the report has none.
+double figure(const ReportDocumentData& r, FigureRole role) {
+    for (const ReportFigure& f : r.summary.figures)
+        if (f.plan.role == role) return f.level;
+    ADD_FAILURE() << "no figure of role " << static_cast<int>(role);
+    return 0.0;
+}
+
 TEST(ReportDocumentData, ConstantLevelsAnswerThatLevelEverywhere) {
     TempDir dir;
     std::vector<RecordImage> records;
@@ -57,18 +67,19 @@ TEST(ReportDocumentData, ConstantLevelsAnswerThatLevelEverywhere) {
     EXPECT_FALSE(r->typeName.empty());
     EXPECT_EQ(r->vins, std::vector<uint32_t>{1234});
     EXPECT_EQ(r->summary.recordCount, 5);
-    ASSERT_TRUE(r->summary.laeq && r->summary.lafmax && r->summary.lcpeak);
-    EXPECT_NEAR(*r->summary.laeq, 72.0, 1e-9);
-    EXPECT_NEAR(*r->summary.lafmax, 72.0, 1e-9);
-    EXPECT_NEAR(r->summary.levelAverage, 72.0, 1e-9);
+    ASSERT_EQ(r->summary.figures.size(), 3u);
+    EXPECT_NEAR(figure(*r, FigureRole::EnergyAverage), 72.0, 1e-9);
+    EXPECT_NEAR(figure(*r, FigureRole::Maximum), 72.0, 1e-9);
+    EXPECT_NEAR(figure(*r, FigureRole::Peak), 72.0, 1e-9);
     EXPECT_EQ(r->summary.levelMinimum, 72.0);
     EXPECT_EQ(r->summary.levelMaximum, 72.0);
-    // Every percentile lies in the 0.5 dB class of 72 dB.
+    // Every percentile is the level itself: never above the largest value.
     ASSERT_EQ(r->summary.percentiles.size(), 4u);
-    for (const auto& p : r->summary.percentiles) {
-        EXPECT_GE(p.level, 72.0) << p.percent;
-        EXPECT_LE(p.level, 72.5) << p.percent;
-    }
+    for (const auto& p : r->summary.percentiles) EXPECT_EQ(p.level, 72.0) << p.percent;
+    EXPECT_EQ(r->levelSymbol, "LAF");
+    EXPECT_EQ(r->reference.text, "dB re 20 µPa");
+    EXPECT_EQ(r->standards,
+              (std::vector<ReportStandard>{ReportStandard::SoundLevelMeter, ReportStandard::BandFilters}));
     // The spectrum: every band at the level, one label per band.
     ASSERT_TRUE(r->spectrum);
     EXPECT_FALSE(r->spectrum->levels.empty());
@@ -94,23 +105,20 @@ TEST(ReportDocumentData, EnergyAverageOfTwoHalvesAndPlantedMaxima) {
     auto r = BuildReportDocumentData(paths, kLaf);
     ASSERT_TRUE(r) << r.error().message;
     // 10 lg((10^6 + 10^7) / 2) = 67.40 dB
-    ASSERT_TRUE(r->summary.laeq);
-    EXPECT_NEAR(*r->summary.laeq, 67.40, 0.005);
-    EXPECT_NEAR(r->summary.levelAverage, 67.40, 0.005);
-    EXPECT_EQ(r->summary.lafmax, 88.25);
-    EXPECT_EQ(r->summary.lcpeak, 101.5);
+    EXPECT_NEAR(figure(*r, FigureRole::EnergyAverage), 67.40, 0.005);
+    EXPECT_EQ(figure(*r, FigureRole::Maximum), 88.25);
+    EXPECT_EQ(figure(*r, FigureRole::Peak), 101.5);
     EXPECT_EQ(r->summary.levelMinimum, 60.0);
     EXPECT_EQ(r->summary.levelMaximum, 70.0);
-    // L10 in the upper half's class, L90 and L95 in the lower half's.
+    // Interpolated over the eight sorted values: L10 and L50 at positions 6.3 and 3.5, L90 and L95 low.
     std::vector<int> percents;
-    for (const auto& p : r->summary.percentiles) percents.push_back(p.percent);
+    std::vector<double> levels;
+    for (const auto& p : r->summary.percentiles) {
+        percents.push_back(p.percent);
+        levels.push_back(p.level);
+    }
     EXPECT_EQ(percents, (std::vector<int>{10, 50, 90, 95}));
-    EXPECT_GE(r->summary.percentiles[0].level, 70.0);
-    EXPECT_LE(r->summary.percentiles[0].level, 70.5);
-    EXPECT_GE(r->summary.percentiles[2].level, 60.0);
-    EXPECT_LE(r->summary.percentiles[2].level, 60.5);
-    EXPECT_GE(r->summary.percentiles[3].level, 60.0);
-    EXPECT_LE(r->summary.percentiles[3].level, 60.5);
+    EXPECT_EQ(levels, (std::vector<double>{70, 65, 60, 60}));
     for (double l : r->spectrum->levels) EXPECT_NEAR(l, 67.40, 0.005);
     // Half the records in the class of 60 dB, half in that of 70 dB, nothing between.
     const auto& h = r->histogram;
@@ -137,10 +145,10 @@ TEST(ReportDocumentData, TimeHistoryFollowsTheStampsThroughSeveralFiles) {
     EXPECT_EQ(r->history.levels, (std::vector<double>{50, 51, 52, 53, 54}));
     EXPECT_EQ(r->history.seconds, (std::vector<double>{0, 2, 4, 3600, 3610}));
     EXPECT_EQ(r->history.clockOrigin, LocalSeconds(CalendarTime{2026, 3, 5, 10, 0, 0}));
-    ASSERT_TRUE(r->firstTime && r->lastTime);
-    EXPECT_EQ(r->firstTime->hours, 10);
-    EXPECT_EQ(r->lastTime->hours, 11);
-    EXPECT_EQ(r->lastTime->seconds, 10);
+    // Records without an interval end where they start.
+    ASSERT_TRUE(r->period.start && r->period.end);
+    EXPECT_EQ(IsoDateTimeText(*r->period.start), "2026-03-05 10:00:00");
+    EXPECT_EQ(IsoDateTimeText(*r->period.end), "2026-03-05 11:00:10");
 }
 
 // Two runs of one-second records, the second a minute after the first, as the level records of a signal
@@ -218,8 +226,8 @@ TEST(ReportDocumentData, RecordsWithoutUsableStampsStandTheirIntervalApart) {
     EXPECT_EQ(r->history.seconds, (std::vector<double>{0, 10, 20, 30, 90}));
     EXPECT_FALSE(r->history.clockOrigin);
     // Only the real dates count for the period.
-    ASSERT_TRUE(r->firstTime);
-    EXPECT_EQ(r->firstTime->year, 2026);
+    ASSERT_TRUE(r->period.start);
+    EXPECT_EQ(r->period.start->year, 2026);
 }
 
 TEST(ReportDocumentData, HistogramWidensItsClassesForAWideSpread) {
@@ -247,6 +255,11 @@ TEST(ReportDocumentData, Failures) {
     test::writeRecords(sound, {soundRecord(60, 0)});
     test::writeRecords(vibration, {RecordImage(1).fill(100, dB(60))});
     test::writeRecords(empty, {});
+    // The two-channel meter (type 24) and a signal file: nothing to report, said before anything is read.
+    const std::string twoChannel = dir.file("two_channel.bin");
+    test::writeRecords(twoChannel, {RecordImage(24).fill(800, dB(60))});
+    const std::string signal = dir.file("signal.sdt");
+    test::writeRecords(signal, {soundRecord(60, 0)});
     struct Case {
         const char* name;
         std::vector<std::string> paths;
@@ -258,6 +271,8 @@ TEST(ReportDocumentData, Failures) {
         {"no records", {empty}, kLaf, "No source data"},
         {"band beyond the table", {sound}, {2, 3, 7, 0}, "Error in parameters"},
         {"second channel of a one-channel type", {sound}, {2, 3, 1, 1}, "Error in parameters"},
+        {"levels not decoded", {sound, twoChannel}, kLaf, "hold no levels to report"},
+        {"a signal file", {signal}, kLaf, "is a signal file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,8 +291,6 @@ TEST(ReportDocumentData, Failures) {
 
 TEST(ReportDocumentData, DefaultLevelIsTheAWeightedFastLevelWhereTheTypeHasIt) {
     EXPECT_EQ(DefaultReportLevel(kSound), kLaf);
-    // A vibration meter has no A weighting: its first level.
-    EXPECT_EQ(DefaultReportLevel(1), (LevelSelection{0, 0, 0, 0}));
     // The chosen level is what the chart plots: LAF read from its own word.
     TempDir dir;
     const std::vector<std::string> paths = {dir.file("laf.bin")};
@@ -285,7 +298,122 @@ TEST(ReportDocumentData, DefaultLevelIsTheAWeightedFastLevelWhereTheTypeHasIt) {
     auto r = BuildReportDocumentData(paths, DefaultReportLevel(kSound));
     ASSERT_TRUE(r) << r.error().message;
     EXPECT_EQ(r->history.levels, std::vector<double>{77.5});
-    EXPECT_NEAR(*r->summary.laeq, 61.0, 1e-9);
+    EXPECT_NEAR(figure(*r, FigureRole::EnergyAverage), 61.0, 1e-9);
+}
+
+// Sound records of one minute each with their calibration offsets in the word after the trailer's two
+// status words (word 438: 440 result words less the trailer's four, plus two), from two instruments; one
+// record has no interval (all 255), one a zero interval, which say nothing of its length.
+TEST(ReportDocumentData, PeriodIntervalsAndCalibrationOffsets) {
+    constexpr size_t kOffsetByte = wordByte(438);
+    const auto offset = [](double db) {
+        return static_cast<uint16_t>(static_cast<int16_t>(std::lround(db * 256)));
+    };
+    TempDir dir;
+    const std::vector<std::string> paths = {dir.file("offsets.bin")};
+    test::writeRecords(
+        paths[0], {
+                      soundRecord(60, 0).interval(kSoundWords, 0, 1, 0).at(kOffsetByte, offset(0.25)),
+                      soundRecord(60, 60).interval(kSoundWords, 0, 1, 0).at(kOffsetByte, offset(0.25)),
+                      soundRecord(60, 120, 77).interval(kSoundWords, 0, 1, 0).at(kOffsetByte, offset(-0.5)),
+                      soundRecord(60, 180).interval(kSoundWords, 0, 0, 30).at(kOffsetByte, offset(0.25)),
+                      soundRecord(60, 240).interval(kSoundWords, 255, 255, 255),
+                      soundRecord(60, 300).interval(kSoundWords, 0, 0, 0),
+                  });
+    auto r = BuildReportDocumentData(paths, kLaf);
+    ASSERT_TRUE(r) << r.error().message;
+    const ReportPeriod& p = r->period;
+    ASSERT_TRUE(p.start && p.end);
+    EXPECT_EQ(IsoDateTimeText(*p.start), "2026-03-05 10:00:00");
+    // The last record's length is not known: the period ends at its start.
+    EXPECT_EQ(IsoDateTimeText(*p.end), "2026-03-05 10:05:00");
+    EXPECT_EQ(p.spanSeconds(), 300.0);
+    EXPECT_EQ(p.measuredSeconds, 210.0);
+    EXPECT_EQ(p.shortestInterval, 30);
+    EXPECT_EQ(p.longestInterval, 60);
+    EXPECT_EQ(p.unknownIntervals, 2);
+    // Distinct values per instrument and channel, in order of appearance, with their record counts.
+    std::vector<std::tuple<uint32_t, int, double, long long>> offsets;
+    for (const auto& o : r->calibrationOffsets) offsets.emplace_back(o.vin, o.channel, o.offsetDb, o.records);
+    EXPECT_EQ(offsets, (std::vector<std::tuple<uint32_t, int, double, long long>>{
+                           {1234, 0, 0.25, 3}, {77, 0, -0.5, 1}, {1234, 0, 0.0, 2}}));
+}
+
+// A whole-body vibration meter (type 4): per channel eight octave rows of 40 words, then nine weighting
+// rows of 14 (Wk the eighth, from word 320 + 7 * 14 = 418), in which Leq is word 6, the 1 s maximum word 9
+// and Pk word 7. The figures come from those words, the plotted default is the Wk Leq.
+TEST(ReportDocumentData, VibrationFiguresFromTheirOwnWords) {
+    constexpr size_t kWkLeq = wordByte(418 + 6), kWkMax1s = wordByte(418 + 9), kWkPk = wordByte(418 + 7);
+    TempDir dir;
+    const std::vector<std::string> paths = {dir.file("vibration.bin")};
+    const auto record = [](double leq, double max1s, double pk) {
+        return RecordImage(4)
+            .fill(1338, dB(100))
+            .at(kWkLeq, dB(leq))
+            .at(kWkMax1s, dB(max1s))
+            .at(kWkPk, dB(pk));
+    };
+    test::writeRecords(paths[0], {record(110, 112, 125), record(100, 118, 120)});
+    auto r = BuildReportDocumentData(paths, DefaultReportLevel(4));
+    ASSERT_TRUE(r) << r.error().message;
+    EXPECT_EQ(r->history.levels, (std::vector<double>{110, 100}));
+    // 10 lg((10^11 + 10^10) / 2) = 107.40 dB, i.e. 0.234 m/s².
+    EXPECT_NEAR(figure(*r, FigureRole::EnergyAverage), 107.40, 0.005);
+    EXPECT_EQ(figure(*r, FigureRole::Maximum), 118.0);
+    EXPECT_EQ(figure(*r, FigureRole::Peak), 125.0);
+    EXPECT_EQ(r->reference.unit, "m/s²");
+    EXPECT_EQ(r->levelSymbol, "aw (Wk)");
+}
+
+// Every type with decoded levels makes a report of its sample records with its default level, also of a
+// single record; the statistics keep their order below the largest value.
+TEST(ReportDocumentData, SampleRecordsOfEveryTypeReport) {
+    TempDir dir;
+    for (DeviceType type :
+         std::vector<DeviceType>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 19, 20, 21, 22, 23}) {
+        for (int count : {1, 12}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << count << " records");
+            std::vector<uint8_t> bytes;
+            for (int i = 0; i < count; ++i) {
+                auto rec = makeSampleRecord({.type = type, .index = i});
+                ASSERT_TRUE(rec);
+                const RecordBytes b = rec->encode();
+                bytes.insert(bytes.end(), b.begin(), b.end());
+            }
+            const std::vector<std::string> paths = {dir.file("sample.bin")};
+            test::writeBytes(paths[0], bytes);
+            auto r = BuildReportDocumentData(paths, DefaultReportLevel(type));
+            ASSERT_TRUE(r) << r.error().message;
+            const ReportSummary& s = r->summary;
+            EXPECT_FALSE(s.figures.empty());
+            ASSERT_EQ(s.percentiles.size(), 4u);
+            EXPECT_LE(s.percentiles[0].level, s.levelMaximum);
+            for (size_t i = 1; i < 4; ++i) EXPECT_LE(s.percentiles[i].level, s.percentiles[i - 1].level);
+            EXPECT_GE(s.percentiles[3].level, s.levelMinimum);
+            EXPECT_EQ(r->history.levels.size(), static_cast<size_t>(count));
+            ASSERT_TRUE(r->period.start && r->period.end);
+            EXPECT_EQ(r->period.measuredSeconds, 60.0 * count);
+        }
+    }
+}
+
+TEST(CalibrationsOfPeriod, TheCalendarDaysOfTheMeasurement) {
+    ReportPeriod period;
+    period.start = CalendarTime{2026, 3, 5, 10, 0, 0};
+    period.end = CalendarTime{2026, 3, 6, 2, 0, 0};
+    const auto note = [](int channel, CalendarTime t) {
+        return ReportCalibrationNote{channel, t, 94.0, 0.05, {}};
+    };
+    const std::vector<ReportCalibrationNote> log = {
+        note(0, {2026, 3, 6, 23, 59, 58}),  // the last day, after the end
+        note(1, {2026, 3, 4, 23, 59, 58}),  // the day before
+        note(2, {2026, 3, 5, 8, 0, 0}),     // the morning of the first day
+        note(0, {2026, 3, 7, 0, 0, 0}),     // the day after
+    };
+    std::vector<int> channels;
+    for (const auto& c : CalibrationsOfPeriod(period, log)) channels.push_back(c.channel);
+    EXPECT_EQ(channels, (std::vector<int>{2, 0}));
+    EXPECT_TRUE(CalibrationsOfPeriod(ReportPeriod{}, log).empty());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "base/settings_store.h"
 #include "export/file_set.h"
 #include "export/level_argument.h"
+#include "frame/calibration_log.h"
 #include "views/report_document_data.h"
 
 namespace k470::app {
@@ -40,6 +41,15 @@ std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+// The calibrations of the calibration log that fall on the days of the report's measurement period.
+void addCalibrationLog(const SettingsStore& store, views::ReportDocumentData& data) {
+    std::vector<views::ReportCalibrationNote> log;
+    for (int channel = 0; channel < 3; ++channel)
+        if (const auto e = LoadCalibration(store, channel))
+            log.push_back({channel, e->date, e->level, e->sensitivity, e->driftDb});
+    data.calibrationLog = views::CalibrationsOfPeriod(data.period, log);
+}
+
 // Reads the file with the window's progress bar, and tells the user what failed.
 std::optional<views::ReportDocumentData> readReport(const ReportCommandEnv& env, const std::string& binPath,
                                                     const LevelSelection& level) {
@@ -53,6 +63,7 @@ std::optional<views::ReportDocumentData> readReport(const ReportCommandEnv& env,
         env.dialogs.showError(qs(describe(data.error())));
         return std::nullopt;
     }
+    addCalibrationLog(env.store, *data);
     return std::move(*data);
 }
 
@@ -71,6 +82,7 @@ ReportOptions LoadReportOptions(const SettingsStore& store, DeviceType type) {
     ReportOptions o;
     o.fields.operatorName = qs(store.ReadString(kSection, "Operator", ""));
     o.fields.project = qs(store.ReadString(kSection, "Project", ""));
+    o.fields.site = qs(store.ReadString(kSection, "Site", ""));
     LevelSelection last;
     if (parseLevelArgument(store.ReadString(kSection, "Level", ""), last) && isLevelChoice(type, last))
         o.level = last;
@@ -82,6 +94,7 @@ ReportOptions LoadReportOptions(const SettingsStore& store, DeviceType type) {
 void SaveReportOptions(SettingsStore& store, const ReportOptions& options) {
     store.WriteString(kSection, "Operator", options.fields.operatorName.toStdString());
     store.WriteString(kSection, "Project", options.fields.project.toStdString());
+    store.WriteString(kSection, "Site", options.fields.site.toStdString());
     store.WriteString(kSection, "Level", levelArgumentText(options.level));
 }
 
@@ -133,6 +146,7 @@ int RunHeadlessReport(const HeadlessReport& request) {
     for (const QString& f : request.files) {
         paths.push_back(localPath(f));
         if (Status s = checkInputFile(paths.back()); !s) return failed(describe(s.error()));
+        if (auto refusal = views::ReportRefusal(paths.back())) return failed(*refusal);
     }
     auto set = ScanFileSet(paths);
     if (!set) return failed(describe(set.error()));
@@ -149,8 +163,9 @@ int RunHeadlessReport(const HeadlessReport& request) {
     if (Status s = refuseOutputOverInput(output, paths); !s) return failed(describe(s.error()));
     auto data = views::BuildReportDocumentData(paths, level);
     if (!data) return failed(describe(data.error()));
-    if (Status s = WriteReportPdf(output, paths, *data, {request.operatorName, request.project}); !s)
-        return failed(describe(s.error()));
+    addCalibrationLog(SettingsStore(SettingsStore::defaultPath()), *data);
+    const ReportFields fields{request.operatorName, request.project, request.site, request.reportNumber, {}};
+    if (Status s = WriteReportPdf(output, paths, *data, fields); !s) return failed(describe(s.error()));
     return 0;
 }
 

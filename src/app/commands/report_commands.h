@@ -20,7 +20,7 @@ namespace k470::app {
 
 struct UserDialogs;
 
-// Operator and project as last entered, and the level last plotted when the type offers it (else the
+// Operator, project and site as last entered, and the level last plotted when the type offers it (else the
 // type's default report level).
 ReportOptions LoadReportOptions(const SettingsStore& store, DeviceType type);
 void SaveReportOptions(SettingsStore& store, const ReportOptions& options);
@@ -41,14 +41,17 @@ void PrintReport(const ReportCommandEnv& env, const std::string& binPath, Device
 // The name with ".pdf" at its end (any case) or else ".pdf" added.
 QString WithPdfExtension(const QString& path);
 
-// k470 --report-pdf OUT [--level T,P,B[,C]] [--operator TEXT] [--project TEXT] FILE.bin...: writes the
-// report without a window. Prints "k470: <message>" and answers 1 on any error, leaving no file behind;
-// 0 when the report is written.
+// k470 --report-pdf OUT [--level T,P,B[,C]] [--operator TEXT] [--project TEXT] [--site TEXT]
+// [--report-number TEXT] FILE.bin...: writes the report without a window ("-": to standard output), with
+// the calibrations of the user's calibration log. Prints "k470: <message>" and answers 1 on any error,
+// leaving no file behind; 0 when the report is written.
 struct HeadlessReport {
     QString output;
     QString level;  // empty: the type's default report level
     QString operatorName;
     QString project;
+    QString site;
+    QString reportNumber;  // empty: from the time the report is made
     QStringList files;
 };
 int RunHeadlessReport(const HeadlessReport& request);

@@ -15,10 +15,15 @@ ReportOptionsDialog::ReportOptionsDialog(DeviceType type, const ReportOptions& i
     setWindowTitle(tr("Report document"));
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    operator_ = new QLineEdit(initial.fields.operatorName, this);
+    reportNumber_ = new QLineEdit(initial.fields.reportNumber, this);
+    reportNumber_->setPlaceholderText(tr("from the date and time"));
     project_ = new QLineEdit(initial.fields.project, this);
-    form->addRow(tr("Operator:"), operator_);
+    site_ = new QLineEdit(initial.fields.site, this);
+    operator_ = new QLineEdit(initial.fields.operatorName, this);
+    form->addRow(tr("Report number:"), reportNumber_);
     form->addRow(tr("Project:"), project_);
+    form->addRow(tr("Site:"), site_);
+    form->addRow(tr("Operator:"), operator_);
     column->addLayout(form);
     lists_ = new LevelChoiceLists(type, this);
     lists_->Select(initial.level);
@@ -35,6 +40,8 @@ ReportOptions ReportOptionsDialog::options() const {
     ReportOptions o;
     o.fields.operatorName = operator_->text();
     o.fields.project = project_->text();
+    o.fields.site = site_->text();
+    o.fields.reportNumber = reportNumber_->text().trimmed();
     o.level = lists_->selection();
     return o;
 }

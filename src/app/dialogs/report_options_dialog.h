@@ -19,8 +19,8 @@ struct ReportOptions {
     LevelSelection level;
 };
 
-// "Report document": operator, project and the level to plot (table, parameter, band and, for the
-// three-channel types, channel).
+// "Report document": report number (empty: taken from the time the report is made), project, site,
+// operator and the level to plot (table, parameter, band and, for the three-channel types, channel).
 class ReportOptionsDialog : public QDialog {
     Q_OBJECT
   public:
@@ -29,11 +29,15 @@ class ReportOptionsDialog : public QDialog {
 
     QLineEdit* operatorEdit() const { return operator_; }
     QLineEdit* projectEdit() const { return project_; }
+    QLineEdit* siteEdit() const { return site_; }
+    QLineEdit* reportNumberEdit() const { return reportNumber_; }
     LevelChoiceLists& lists() const { return *lists_; }
 
   private:
     QLineEdit* operator_;
     QLineEdit* project_;
+    QLineEdit* site_;
+    QLineEdit* reportNumber_;
     LevelChoiceLists* lists_;
 };
 

@@ -89,6 +89,31 @@ bool InstallLanguage(const QString& fileName, const QStringList& directories) {
     return false;
 }
 
+std::optional<QString> LanguageFileNamed(const QString& name, const QStringList& directories) {
+    for (const LanguageFile& f : FindLanguageFiles(directories)) {
+        QTranslator t;
+        if (!t.load(f.path)) continue;
+        const QString code = t.language();
+        if (f.fileName.compare(name, Qt::CaseInsensitive) == 0 ||
+            f.name.compare(name, Qt::CaseInsensitive) == 0 || code.compare(name, Qt::CaseInsensitive) == 0 ||
+            code.section(QLatin1Char('_'), 0, 0).compare(name, Qt::CaseInsensitive) == 0)
+            return f.fileName;
+    }
+    if (name.compare(QStringLiteral("en"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QStringLiteral("English"), Qt::CaseInsensitive) == 0)
+        return QString();
+    return std::nullopt;
+}
+
+void InstallLanguageWithoutWindow(const SettingsStore& store, const QStringList& directories) {
+    const QString language = QString::fromStdString(store.ReadString("Init", "Language", ""));
+    if (!language.isEmpty())
+        InstallLanguage(language, directories);
+    else if (QLocale::system().language() == QLocale::Russian)
+        InstallLanguage(QStringLiteral("zrus.qm"), directories);
+    InstallLexicon();
+}
+
 void InstallLexicon() {
     const Lexicon english;
     Lexicon words;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace k470 {
 class SettingsStore;
@@ -33,6 +34,15 @@ QList<LanguageFile> FindLanguageFiles(const QStringList& directories);
 // Qt's own translation of its language (Qt's buttons and file dialog); false when no such file loads (the
 // language in use stays).
 bool InstallLanguage(const QString& fileName, const QStringList& directories);
+
+// The language file a user means by a name: the file's own name ("zrus.qm"), its language code ("ru",
+// "ru_RU") or the language's own name ("Русский", any case); "en" and "English" also mean the built-in
+// English when no file is there for it (an empty file name). None when nothing matches.
+std::optional<QString> LanguageFileNamed(const QString& name, const QStringList& directories);
+
+// The language a run without a window uses: the one chosen in the settings ("Init"/"Language"), else the
+// desktop's when it is Russian, else English; no dialog is shown. Installs the lexicon too.
+void InstallLanguageWithoutWindow(const SettingsStore& store, const QStringList& directories);
 
 // Hands the words of the installed language to the core (messages and text exports).
 void InstallLexicon();

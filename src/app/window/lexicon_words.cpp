@@ -37,6 +37,8 @@ const char* const kMessages[] = {
     QT_TRANSLATE_NOOP("Lexicon", "The directory chain of '%s' loops back to offset %s"),
     QT_TRANSLATE_NOOP("Lexicon", "The directory chain of '%s' is longer than the file can hold"),
     QT_TRANSLATE_NOOP("Lexicon", "The record at offset %s cannot be read"),
+    QT_TRANSLATE_NOOP("Lexicon", "'%s' is a signal file; a report is made of record files (.bin)"),
+    QT_TRANSLATE_NOOP("Lexicon", "The records of '%s' (%s) hold no levels to report"),
     QT_TRANSLATE_NOOP("Lexicon", "Can't open the event %s: %s"),
     // signal analysis: levels, spectra and reverberation times
     QT_TRANSLATE_NOOP("Lexicon",

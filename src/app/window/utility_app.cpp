@@ -17,6 +17,7 @@
 
 #include "app/commands/report_commands.h"
 #include "app/dialogs/language_dialog.h"
+#include "app/window/language.h"
 #include "app/window/main_window.h"
 #include "base/settings_store.h"
 #include "frame/application_state.h"
@@ -117,6 +118,19 @@ struct CommandLine {
                                           QStringLiteral("TEXT")};
     const QCommandLineOption project{
         QStringLiteral("project"), QStringLiteral("with --report-pdf: the project"), QStringLiteral("TEXT")};
+    const QCommandLineOption site{QStringLiteral("site"),
+                                  QStringLiteral("with --report-pdf: the measurement site"),
+                                  QStringLiteral("TEXT")};
+    const QCommandLineOption reportNumber{
+        QStringLiteral("report-number"),
+        QStringLiteral("with --report-pdf: the report's number (default: the date and time it is made, "
+                       "YYYYMMDD-HHMMSS)"),
+        QStringLiteral("TEXT")};
+    const QCommandLineOption language{
+        QStringLiteral("language"),
+        QStringLiteral("with --report-pdf: the language of the report, as a code (en, ru), a name or a "
+                       "language file (default: the language chosen in the window)"),
+        QStringLiteral("LANG")};
 
     CommandLine() {
         QCoreApplication::setApplicationName(QStringLiteral("k470"));
@@ -135,6 +149,9 @@ struct CommandLine {
         parser.addOption(level);
         parser.addOption(operatorName);
         parser.addOption(project);
+        parser.addOption(site);
+        parser.addOption(reportNumber);
+        parser.addOption(language);
     }
 };
 
@@ -189,6 +206,28 @@ std::optional<std::unique_ptr<Simulator>> StartBuiltInSimulator(const QCommandLi
     return std::move(*started);
 }
 
+// The language of a report written without a window: the one --language names, else the one the window
+// would use, without asking for it. False (said on standard error) for a language that is not there.
+bool InstallReportLanguage(const QCommandLineParser& parser, const CommandLine& line) {
+    const QStringList dirs = DataDirectories();
+    if (!parser.isSet(line.language)) {
+        InstallLanguageWithoutWindow(SettingsStore(SettingsStore::defaultPath()), dirs);
+        return true;
+    }
+    const QString wanted = parser.value(line.language);
+    const auto file = LanguageFileNamed(wanted, dirs);
+    if (!file) {
+        QStringList names;
+        for (const LanguageFile& f : FindLanguageFiles(dirs)) names << f.name;
+        std::fprintf(stderr, "k470: --language: no language '%s' (there are: %s)\n", qPrintable(wanted),
+                     qPrintable(names.join(QStringLiteral(", "))));
+        return false;
+    }
+    if (!file->isEmpty()) InstallLanguage(*file, dirs);
+    InstallLexicon();
+    return true;
+}
+
 }  // namespace
 
 int UtilityApp::Run(QApplication& app) {
@@ -201,15 +240,19 @@ int UtilityApp::Run(QApplication& app) {
     const QCommandLineOption& simulator = line.simulator;
     parser.process(app);
     if (parser.isSet(line.reportPdf)) {
+        if (!InstallReportLanguage(parser, line)) return 1;
         HeadlessReport request;
         request.output = parser.value(line.reportPdf);
         request.level = parser.value(line.level);
         request.operatorName = parser.value(line.operatorName);
         request.project = parser.value(line.project);
+        request.site = parser.value(line.site);
+        request.reportNumber = parser.value(line.reportNumber);
         request.files = parser.positionalArguments();
         return RunHeadlessReport(request);
     }
-    for (const QCommandLineOption* o : {&line.level, &line.operatorName, &line.project})
+    for (const QCommandLineOption* o :
+         {&line.level, &line.operatorName, &line.project, &line.site, &line.reportNumber, &line.language})
         if (parser.isSet(*o)) {
             std::fprintf(stderr, "k470: --%s goes with --report-pdf\n", qPrintable(o->names().constFirst()));
             return 1;
