@@ -2686,5 +2686,65 @@ Overwrite?</source>
         <source>Making vibration records...</source>
         <translation>Создание записей вибрации...</translation>
     </message>
+    <message>
+        <source>The summary for health, or the figures of one weighting on every axis</source>
+        <translation>Сводка для оценки воздействия на здоровье или показатели одной коррекции по всем осям</translation>
+    </message>
+    <message>
+        <source>1/3-octave bands of</source>
+        <translation>Третьоктавные полосы:</translation>
+    </message>
+    <message>
+        <source>axis x (channel 1)</source>
+        <translation>ось x (канал 1)</translation>
+    </message>
+    <message>
+        <source>axis y (channel 2)</source>
+        <translation>ось y (канал 2)</translation>
+    </message>
+    <message>
+        <source>axis z (channel 3)</source>
+        <translation>ось z (канал 3)</translation>
+    </message>
+    <message>
+        <source>Band r.m.s. (unweighted)</source>
+        <translation>СКЗ в полосах (без коррекции)</translation>
+    </message>
+    <message>
+        <source>Freq band [Hz] </source>
+        <translation>Полоса частот [Гц] </translation>
+    </message>
+    <message>
+        <source>Level [dB re 1 µm/s²]</source>
+        <translation>Уровень [дБ отн. 1 мкм/с²]</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Сводка</translation>
+    </message>
+    <message>
+        <source>Axis</source>
+        <translation>Ось</translation>
+    </message>
+    <message>
+        <source>r.m.s. [m/s²]</source>
+        <translation>СКЗ [м/с²]</translation>
+    </message>
+    <message>
+        <source>Peak [m/s²]</source>
+        <translation>Пик [м/с²]</translation>
+    </message>
+    <message>
+        <source>MTVV [m/s²]</source>
+        <translation>MTVV [м/с²]</translation>
+    </message>
+    <message>
+        <source>VDV [m/s^1.75]</source>
+        <translation>VDV [м/с^1,75]</translation>
+    </message>
+    <message>
+        <source>Crest factor</source>
+        <translation>Пик-фактор</translation>
+    </message>
 </context>
 </TS>
