@@ -11,6 +11,7 @@
 #include "cli/cli_command.h"
 #include "cli/json_text.h"
 #include "data/bin_file.h"
+#include "data/dos_date_time.h"
 #include "data/file_kind.h"
 #include "data/sdt_container.h"
 
@@ -52,17 +53,6 @@ std::string timeText(const CalendarTime& t) {
     return s;
 }
 
-// ISO 8601: "2026-12-01" and "09:01:02" (the instrument's local time, which has no zone).
-std::string isoDate(const CalendarTime& t) {
-    std::string s;
-    appendInt(s, t.year, 4);
-    s += '-';
-    appendInt(s, t.month, 2);
-    s += '-';
-    appendInt(s, t.day, 2);
-    return s;
-}
-
 // A CSV field, quoted when it holds a separator, a quote or a line end; bytes that are not UTF-8 (a file
 // name may hold any) become U+FFFD.
 std::string csvField(const std::string& raw) {
@@ -99,7 +89,7 @@ void closeJsonFile(Listing& l) {
 // The members of one record or entry that every format gives: date, time, type and serial number.
 void appendJsonStamp(std::string& out, const CalendarTime& t, DeviceType type, uint32_t vin) {
     appendJsonKey(out, "date");
-    appendJsonString(out, isoDate(t));
+    appendJsonString(out, IsoDateText(t));
     appendJsonKey(out, "time");
     appendJsonString(out, timeText(t));
     appendJsonKey(out, "type");
@@ -125,8 +115,8 @@ void appendBinRecord(Listing& l, const std::string& name, int k, const RecordHea
             l.out += '}';
             break;
         case InfoFormat::Csv:
-            l.out += csvField(name) + "," + std::to_string(k) + "," + isoDate(t) + "," + timeText(t) + "," +
-                     std::to_string(h.deviceType) + "," + csvField(deviceTypeName(h.deviceType)) + "," +
+            l.out += csvField(name) + "," + std::to_string(k) + "," + IsoDateText(t) + "," + timeText(t) +
+                     "," + std::to_string(h.deviceType) + "," + csvField(deviceTypeName(h.deviceType)) + "," +
                      formatHex8(h.vin) + "\n";
             break;
     }

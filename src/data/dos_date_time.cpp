@@ -67,6 +67,23 @@ void appendTime(std::string& out, const CalendarTime& t) {
     appendInt(out, t.seconds, 2);
 }
 
+std::string IsoDateText(const CalendarTime& t) {
+    std::string s;
+    appendInt(s, t.year, 4);
+    s += '-';
+    appendInt(s, t.month, 2);
+    s += '-';
+    appendInt(s, t.day, 2);
+    return s;
+}
+
+std::string IsoDateTimeText(const CalendarTime& t) {
+    std::string s = IsoDateText(t);
+    s += ' ';
+    appendTime(s, t);
+    return s;
+}
+
 namespace {
 
 CalendarTime fromTm(const std::tm& tm) {

@@ -33,6 +33,10 @@ CalendarTime unpackEntry(uint32_t date, uint32_t time);
 // "dd/mm/yyyy" ("%02d/%02d/%d") and "hh:mm:ss" ("%02d:%02d:%02d"), as the text outputs write them.
 void appendDate(std::string& out, const CalendarTime& t);
 void appendTime(std::string& out, const CalendarTime& t);
+// ISO 8601, as reports and machine-readable outputs write dates: "2026-12-01" and "2026-12-01 09:01:02"
+// (the instruments' local time, which has no zone).
+std::string IsoDateText(const CalendarTime& t);
+std::string IsoDateTimeText(const CalendarTime& t);
 
 // The local date and time now.
 CalendarTime localTimeNow();

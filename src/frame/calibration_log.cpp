@@ -44,19 +44,7 @@ bool parseDate(const std::string& text, CalendarTime& t) {
 }  // namespace
 
 std::string CalibrationEntry::dateText() const {
-    std::string s;
-    appendInt(s, date.year, 4);
-    s += '-';
-    appendInt(s, date.month, 2);
-    s += '-';
-    appendInt(s, date.day, 2);
-    s += ' ';
-    appendInt(s, date.hours, 2);
-    s += ':';
-    appendInt(s, date.minutes, 2);
-    s += ':';
-    appendInt(s, date.seconds, 2);
-    return s;
+    return IsoDateTimeText(date);
 }
 
 std::optional<CalibrationEntry> LoadCalibration(const SettingsStore& store, int channel) {

@@ -289,22 +289,6 @@ std::vector<ReportPercentile> InterpolatedPercentiles(std::vector<double> values
     return out;
 }
 
-std::string IsoDateTimeText(const CalendarTime& t) {
-    std::string s;
-    appendInt(s, t.year, 4);
-    s += '-';
-    appendInt(s, t.month, 2);
-    s += '-';
-    appendInt(s, t.day, 2);
-    s += ' ';
-    appendInt(s, t.hours, 2);
-    s += ':';
-    appendInt(s, t.minutes, 2);
-    s += ':';
-    appendInt(s, t.seconds, 2);
-    return s;
-}
-
 std::string DurationText(double seconds) {
     const long long tenths = std::llround(std::max(0.0, seconds) * 10.0);
     const long long whole = tenths / 10;

@@ -90,8 +90,7 @@ struct ReportPercentile {
 std::vector<ReportPercentile> InterpolatedPercentiles(std::vector<double> values,
                                                       std::span<const int> percents);
 
-// "2026-06-08 08:15:00" in every language.
-std::string IsoDateTimeText(const CalendarTime& t);
+// Dates are IsoDateTimeText (data/dos_date_time.h) in every language.
 // A length of time as "H:MM:SS" (hours beyond 24 as they are: "26:00:00"), with tenths when they are not 0.
 std::string DurationText(double seconds);
 

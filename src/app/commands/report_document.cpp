@@ -43,7 +43,7 @@ QFont sans(int pixels, bool bold = false) {
 }
 
 QString isoText(const CalendarTime& t) {
-    return qs(views::IsoDateTimeText(t));
+    return qs(IsoDateTimeText(t));
 }
 
 QString dbText(double level) {
