@@ -143,7 +143,7 @@ std::string channelLabel(int channel, const SignalChannel& q) {
     s += ", ref: ";
     appendGeneral(s, q.referenceValue, 6);
     s += " [";
-    s += q.units;
+    s += unitShown(q.units);  // a label the user reads: m/s² where the instrument says m/c^2
     s += ']';
     return s;
 }

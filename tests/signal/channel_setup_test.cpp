@@ -128,6 +128,9 @@ TEST(ChannelSetup, ReplayTakesUnitsAndReferencesFromTheFile) {
     EXPECT_EQ(s.channels[2].matrixRow, (std::array<double, 3>{0, 0, 1}));
     EXPECT_EQ(s.channels[0].calibrationOffset, 2.0);
     EXPECT_EQ(s.channels[1].label, "channel 2, ref: 0.001 [mV]");
+    // The unit as stored, the label as users read it.
+    EXPECT_EQ(s.channels[2].units, "m/c^2");
+    EXPECT_EQ(s.channels[2].label, "channel 3, ref: 1e-06 [m/s\u00B2]");
 }
 
 TEST(ChannelSetup, LabelsChangeOnlyWhenTheirTextChanges) {
