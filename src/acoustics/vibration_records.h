@@ -36,7 +36,8 @@ void AppendVibrationCsvRows(std::string& out, const VibrationInterval& v, Vibrat
                             std::optional<VibrationWeighting> only = std::nullopt);
 
 // The 1/3-octave bands of a channel as the records store their equivalent level (dB re 1e-6 m/s^2, here
-// not clipped to the records' range), with the bands' nominal labels, lowest band first.
+// not clipped to the records' range), with the bands' nominal labels (IEC 61260-1: "0.8", "1", "1.25"),
+// lowest band first.
 struct BandLevels {
     std::vector<std::string> labels;
     std::vector<double> levels;

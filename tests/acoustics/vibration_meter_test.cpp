@@ -127,6 +127,15 @@ TEST(VibrationBands, MidbandToneReadsInItsBandAndIsAttenuatedAnOctaveAway) {
                          }).ok());
             const auto& bands = got.channels[0].bands;
             EXPECT_NEAR(20.0 * std::log10(bands[probe].running[0].current), 0.0, 0.4) << f;
+            // As the page's band chart and the records show it: 1 m/s^2 is 120 dB re 1 um/s^2, under the
+            // band's nominal name.
+            const BandLevels shown = thirdOctaveLevels(got.channels[0], kind);
+            ASSERT_EQ(shown.levels.size(), 24u);
+            // (The equivalent level of the whole tone holds the band filter's start from rest too: about
+            // 1 dB in the 2 Hz band over its 15 s, nothing to speak of higher up.)
+            EXPECT_NEAR(shown.levels[probe], 120.0, f < 10.0 ? 1.0 : 0.4) << f;
+            EXPECT_EQ(shown.labels.front(), kind == VibrationKind::WholeBody ? "0.8" : "6.3");
+            EXPECT_EQ(shown.labels.back(), kind == VibrationKind::WholeBody ? "160" : "1.25k");
             EXPECT_LT(20.0 * std::log10(bands[probe - 3].running[0].current), -40.5) << f;
             EXPECT_LT(20.0 * std::log10(bands[probe + 3].running[0].current), -40.5) << f;
             // The 1/3-octave is the middle one of its octave band: the octave reads it, the octaves next to

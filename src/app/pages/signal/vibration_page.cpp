@@ -22,6 +22,7 @@
 #include "app/dialogs/user_dialogs.h"
 #include "app/qt_text.h"
 #include "base/number_format.h"
+#include "data/reference_values.h"
 #include "frame/application_state.h"
 #include "plot/bar_chart.h"
 #include "plot/plot_window.h"
@@ -211,7 +212,7 @@ std::vector<QStringList> VibrationPage::tableRows() const {
     const auto w = weighting();
     if (!w) {
         for (const acoustics::SummaryRow& r : summary())
-            rows.push_back({qs(r.quantity), qs(formatGeneral(r.value, 4)), qs(r.unit)});
+            rows.push_back({qs(r.quantity), qs(formatGeneral(r.value, 4)), qs(unitShown(r.unit))});
         return rows;
     }
     if (!analyser_ || !(analyser_->current().durationSeconds > 0.0)) return rows;
@@ -240,7 +241,7 @@ void VibrationPage::showBands() {
             }
     double top = 0.0;
     for (double l : levels) top = std::max(top, std::isfinite(l) ? l : 0.0);
-    top = 10.0 * std::ceil(top / 10.0 + 0.5);
+    top = 10.0 * std::ceil(top / 10.0) + 10.0;  // room for the highest bar's value above it
     for (double& l : levels)
         if (!std::isfinite(l)) l = top - kBandSpanDb;
     bands_->SetBandLabels(labels);
