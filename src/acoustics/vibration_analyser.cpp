@@ -42,6 +42,14 @@ const VibrationKindInfo& vibrationKindInfo(VibrationKind kind) {
     return kind == VibrationKind::WholeBody ? kWholeBody : kHandArm;
 }
 
+std::optional<VibrationKind> vibrationKindOfType(DeviceType type) {
+    for (VibrationKind kind : {VibrationKind::WholeBody, VibrationKind::HandArm}) {
+        const VibrationKindInfo& info = vibrationKindInfo(kind);
+        if (type == info.threeChannelType || type == info.oneChannelType) return kind;
+    }
+    return std::nullopt;
+}
+
 std::optional<VibrationKind> vibrationKindNamed(std::string_view name) {
     if (name == kWholeBody.name) return VibrationKind::WholeBody;
     if (name == kHandArm.name) return VibrationKind::HandArm;

@@ -46,6 +46,8 @@ struct VibrationKindInfo {
 const VibrationKindInfo& vibrationKindInfo(VibrationKind kind);
 // "whole-body" or "hand-arm".
 std::optional<VibrationKind> vibrationKindNamed(std::string_view name);
+// The kind whose meters record as that device type (1, 4: whole-body; 2, 5: hand-arm); none for others.
+std::optional<VibrationKind> vibrationKindOfType(DeviceType type);
 
 struct ChannelVibration {
     int channel = 1;                         // from 1: the axis x, y or z

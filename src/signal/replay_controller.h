@@ -121,6 +121,8 @@ class ReplayController {
     bool paused() const { return paused_.load(); }
     int currentRecord() const { return currentRecord_; }
     int recordCount() const { return static_cast<int>(records_.size()); }
+    // The device type the current record's entry names (0 when no record is shown).
+    DeviceType recordDeviceType() const { return record_ ? record_->entry.deviceType : 0; }
     uint32_t recordLength() const { return recordLength_; }
     uint32_t position() const { return position_; }
     uint32_t replayStart() const { return replayStart_; }

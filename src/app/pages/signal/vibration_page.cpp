@@ -26,6 +26,7 @@
 #include "frame/application_state.h"
 #include "plot/bar_chart.h"
 #include "plot/plot_window.h"
+#include "signal/replay_controller.h"
 #include "views/signal_feed.h"
 
 namespace k470::app {
@@ -51,6 +52,10 @@ VibrationPage::VibrationPage(const SessionEnv& env, PageContext& context, Signal
     kind_->setObjectName(QStringLiteral("vibrationKind"));
     kind_->addItem(tr("Whole-body (ISO 2631-1)"), static_cast<int>(acoustics::VibrationKind::WholeBody));
     kind_->addItem(tr("Hand-arm (ISO 5349-1)"), static_cast<int>(acoustics::VibrationKind::HandArm));
+    // A recording of a vibration meter's kind is measured as that kind to begin with.
+    if (const ReplayController* replay = source_.recordings())
+        if (auto k = acoustics::vibrationKindOfType(replay->recordDeviceType()))
+            kind_->setCurrentIndex(kind_->findData(static_cast<int>(*k)));
     connect(kind_, &QComboBox::currentIndexChanged, this, [this] {
         fillWeightings();
         Restart();

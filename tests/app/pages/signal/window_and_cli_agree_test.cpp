@@ -328,6 +328,36 @@ TEST_F(WindowAndCliAgree, VibrationPageEqualsTheSummaryCommand) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.sessionAs<SignalFileSession>() == nullptr; }, 5000));
 }
 
+// A hand-arm meter's recording is measured as hand-arm from the start, as `vibration --kind hand-arm` does.
+TEST_F(WindowAndCliAgree, VibrationPageTakesTheKindOfTheMetersRecording) {
+    const std::string path = dir.file("hand_arm.sdt");
+    ASSERT_EQ(test::runCommand(K470_CLI, {"sample", "--sdt", "hand-arm", "-o", path}).exitCode, 0);
+    MainWindow w(frame);
+    test::DrivenTime time;
+    w.globals().UseTime(time.sessionTime());
+    w.OpenPath(QString::fromStdString(path));
+    auto* session = w.sessionAs<SignalFileSession>();
+    ASSERT_NE(session, nullptr);
+    VibrationPage* page = nullptr;
+    for (SourcePage* p : w.pages())
+        if (auto* v = qobject_cast<VibrationPage*>(p)) page = v;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->kindList()->currentData().toInt(), static_cast<int>(acoustics::VibrationKind::HandArm));
+    EXPECT_EQ(page->weightingList()->itemText(2), QStringLiteral("Wh"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            time.clock.advance(500);
+            session->Tick();
+            return page->seconds() >= 4.0;
+        },
+        20000));
+    const test::CommandResult cli =
+        test::runCommand(K470_CLI, {"vibration", "--kind", "hand-arm", "--summary", "--records", "1",
+                                    "--exposure", "8", "--length", exactSeconds(page->seconds()), path});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    EXPECT_EQ(page->ClipboardText().toStdString(), cli.out);
+}
+
 // The page is offered only where the channels are accelerations.
 TEST_F(WindowAndCliAgree, VibrationPageOnlyForAccelerations) {
     const std::vector<double> x = signalAt(48000.0, 0.5);
