@@ -1400,6 +1400,22 @@ Continue?</source>
         <source>The sensitivity changes by %1 dB. A change this large is more often a wrong calibrator level, tone or channel than a drifted microphone. Apply it?</source>
         <translation>Чувствительность меняется на %1 дБ. Столь большое изменение чаще означает неверный уровень калибратора, тон или канал, чем уход микрофона. Применить?</translation>
     </message>
+    <message>
+        <source>Sound (A, C, Z)</source>
+        <translation>Звук (A, C, Z)</translation>
+    </message>
+    <message>
+        <source>Infrasound (G, ISO 7196)</source>
+        <translation>Инфразвук (G, ISO 7196)</translation>
+    </message>
+    <message>
+        <source>; G weighting (ISO 7196), Slow 1 s, ESlow 10 s; bands unweighted</source>
+        <translation>; коррекция G (ISO 7196), Slow 1 с, ESlow 10 с; полосы без коррекции</translation>
+    </message>
+    <message>
+        <source>Making infrasound records...</source>
+        <translation>Создание записей инфразвука...</translation>
+    </message>
 </context>
 <context>
     <name>k470::app::MainWindow</name>

@@ -49,8 +49,9 @@ Result<LiveLevels> LiveLevels::Create(const MeasurementContext& context, double 
     l.startSeconds_ = startSeconds;
     const std::vector<BandId>& rows = l.analyser_.bandIds();
     for (const BandId& id : bandsShown()) {
-        const auto row = std::find_if(rows.begin(), rows.end(),
-                                      [&](const BandId& r) { return r.set == id.set && r.index == id.index; });
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const BandId& r) {
+            return r.set == id.set && r.index == id.index;
+        });
         l.chart_.push_back(static_cast<size_t>(row - rows.begin()));  // every band shown is among them
     }
     return l;
@@ -100,6 +101,8 @@ LiveReadout LiveLevels::readout() const {
     for (size_t row : chart_)
         r.bandLeq.push_back(l.bands[row] ? l.bands[row]->leq : std::numeric_limits<double>::quiet_NaN());
     r.seconds = l.durationSeconds;
+    const std::string m = acoustic ? "LA" : "LZ";
+    r.symbols = {m + "F", m + "eq", m + "Fmax", acoustic ? "LCpeak" : "LZpeak"};
     return r;
 }
 
@@ -121,8 +124,9 @@ Result<CalibratorMeasurement> CalibratorMeasurement::Create(double sampleRate, C
     m.skip_ = static_cast<uint64_t>(kBandSettleSeconds * m.bandRate_);
     m.blockLength_ = static_cast<uint64_t>(std::llround(kBlockSeconds * m.bandRate_));
     m.wanted_ =
-        seconds > 0 ? static_cast<uint64_t>(std::llround(std::max(seconds, kBandSettleSeconds * 2) * sampleRate))
-                    : 0;
+        seconds > 0
+            ? static_cast<uint64_t>(std::llround(std::max(seconds, kBandSettleSeconds * 2) * sampleRate))
+            : 0;
     return m;
 }
 
@@ -207,8 +211,8 @@ CalibrationCheck CheckCalibration(const CalibratorMeasurement& m, double sensiti
         c.refusal =
             fail(message(Word::CalibratorToneOffFrequency, {sourceName, formatFixed(c.toneHz, 1), hz}));
     else if (!(c.spreadDb <= kCalibratorSteadinessDb))
-        c.refusal = fail(message(Word::CalibratorToneUnsteady,
-                                 {sourceName, formatFixed(c.spreadDb, 2), formatFixed(kCalibratorSteadinessDb, 1)}));
+        c.refusal = fail(message(Word::CalibratorToneUnsteady, {sourceName, formatFixed(c.spreadDb, 2),
+                                                                formatFixed(kCalibratorSteadinessDb, 1)}));
     return c;
 }
 

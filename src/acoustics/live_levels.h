@@ -12,6 +12,7 @@
 // level over a fixed time of the flowing signal.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -39,6 +40,23 @@ struct LiveReadout {
     std::vector<BandId> bands;    // the 1/3-octave bands of the chart, in order
     std::vector<double> bandLeq;  // Z-weighted Leq of each band since the start; NaN above fs/2
     double seconds = 0.0;         // of signal since the start
+    // The symbols of fast, leq, fastMax and peak as the display names them: "LAF", "LAeq", "LAFmax",
+    // "LCpeak" (Z for a channel that is not acoustic), or for infrasound "LGS", "LGeq", "LGSmax", "LGES".
+    std::array<std::string, 4> symbols;
+};
+
+// A level meter of a flowing signal whose figures a page shows and copies: the sound levels (LiveLevels)
+// or the infrasound levels (LiveInfrasound).
+class LiveMeter {
+  public:
+    virtual ~LiveMeter() = default;
+    virtual const MeasurementContext& context() const = 0;
+    virtual void process(std::span<const double> samples) = 0;
+    // The since-start values begin again; the time weightings run on.
+    virtual void reset() = 0;
+    virtual LiveReadout readout() const = 0;
+    // The figures since the start as the matching command prints them with one interval.
+    virtual std::string csv() const = 0;
 };
 
 // The top of a level display (bar and band chart), a multiple of 20 dB, so that the highest level shown
@@ -50,7 +68,7 @@ double LevelDisplayTop(double top, double highest);
 // The highest finite level of a readout (F and the bands), or -inf.
 double HighestLevel(const LiveReadout& r);
 
-class LiveLevels {
+class LiveLevels : public LiveMeter {
   public:
     // The 1/3-octave bands of the chart: 25 Hz .. 20 kHz.
     static std::vector<BandId> bandsShown();
@@ -59,15 +77,14 @@ class LiveLevels {
     // what the weightings and the bank take (8..192 kHz).
     static Result<LiveLevels> Create(const MeasurementContext& context, double startSeconds = 0.0);
 
-    const MeasurementContext& context() const { return context_; }
-    void process(std::span<const double> samples);
-    // The since-start values begin again; the time weighting runs on.
-    void reset();
-    LiveReadout readout() const;
+    const MeasurementContext& context() const override { return context_; }
+    void process(std::span<const double> samples) override;
+    void reset() override;
+    LiveReadout readout() const override;
     // The levels since the start (or the last reset), timed from the start of the record.
     IntervalLevels levels() const;
     // Those levels as the levels command prints them with one interval: its header and one row.
-    std::string csv() const;
+    std::string csv() const override;
 
   private:
     LiveLevels(LevelAnalyser analyser, MeasurementContext context)
@@ -75,7 +92,7 @@ class LiveLevels {
     LevelAnalyser analyser_;
     MeasurementContext context_;
     double startSeconds_ = 0.0;
-    uint64_t before_ = 0;         // samples before the last reset
+    uint64_t before_ = 0;        // samples before the last reset
     std::vector<size_t> chart_;  // per band shown: its row among the analyser's bands
 };
 
@@ -90,7 +107,8 @@ class CalibratorMeasurement {
   public:
     static constexpr double kSeconds = 5.0;  // long enough for the band filter to settle many times over
 
-    static Result<CalibratorMeasurement> Create(double sampleRate, CalibratorTone tone = CalibratorTone::Hz1000,
+    static Result<CalibratorMeasurement> Create(double sampleRate,
+                                                CalibratorTone tone = CalibratorTone::Hz1000,
                                                 double seconds = kSeconds);
     // Takes what is still wanted of the samples; the rest is ignored once the time is full.
     void process(std::span<const double> samples);
@@ -120,7 +138,8 @@ class CalibratorMeasurement {
     // Half-second blocks of the band: the running block and the extremes of the complete ones.
     uint64_t blockLength_ = 0, inBlock_ = 0, blocks_ = 0;
     double blockSum_ = 0.0, blockMin_ = 0.0, blockMax_ = 0.0;
-    // Rising zero crossings of the band: the first and the last (in band samples, interpolated), and how many.
+    // Rising zero crossings of the band: the first and the last (in band samples, interpolated), and how
+    // many.
     double previous_ = 0.0, firstRise_ = 0.0, lastRise_ = 0.0;
     uint64_t rises_ = 0;
 };

@@ -131,6 +131,11 @@ std::string BandId::label() const {
     return text;
 }
 
+std::string BandId::nominalLabel() const {
+    if (const auto band = familyBand(set == BandSet::Third ? index : 3 * index)) return band->nominalLabel;
+    return label();
+}
+
 Result<OctaveFilterBank> OctaveFilterBank::Create(double sampleRate, const BandRequest& request,
                                                   const SampleRateRange& rates) {
     if (Status ok = checkSampleRate(sampleRate, rates); !ok) return ok.error();

@@ -44,6 +44,9 @@ struct BandId {
     // The nominal label as the band header of the level text export writes it ("25.0", "0.63k", "1k",
     // "12.5k", "31.5"), or the midband rounded to three digits outside the sound-level range.
     std::string label() const;
+    // The nominal frequency of IEC 61260-1 as charts name the band ("1.6", "8", "31.5", "2k"), or label()
+    // outside the instrument family's bands.
+    std::string nominalLabel() const;
 };
 
 struct BandInfo {

@@ -8,7 +8,6 @@
 #include "acoustics/acoustics_words.h"
 #include "acoustics/octave_filter_bank.h"
 #include "acoustics/signal_checks.h"
-#include "data/family_bands.h"
 
 namespace k470::acoustics {
 
@@ -69,11 +68,10 @@ Result<ReverberationResult> AnalyzeReverberation(std::span<const double> signal,
     // only.
     std::optional<double> stop;
     if (result.excitation == DecayExcitation::InterruptedNoise) stop = FindInterruption(signal, sampleRate);
-    const bool octave = bands == ReverberationBands::Octave;
     const auto ids = wantedBands(bands);
     for (size_t i = 0; i < ids.size(); ++i) {
         BandDecay row;
-        row.label = familyBand(octave ? 3 * ids[i].index : ids[i].index)->nominalLabel;
+        row.label = ids[i].nominalLabel();
         row.midbandHz = ids[i].midband();
         const int index = bank->indexOf(ids[i]);
         row.inRange = index >= 0;

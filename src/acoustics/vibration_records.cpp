@@ -7,7 +7,6 @@
 #include "acoustics/level_meter.h"
 #include "acoustics/level_recorder.h"
 #include "base/number_format.h"
-#include "data/family_bands.h"
 #include "data/record_layout.h"
 #include "data/reference_values.h"
 
@@ -126,8 +125,7 @@ BandLevels thirdOctaveLevels(const ChannelVibration& channel, VibrationKind kind
         const auto at = static_cast<size_t>(i - b.firstThird);
         if (at >= channel.bands.size()) break;
         const double rms = channel.bands[at].rms;
-        const auto nominal = familyBand(i);
-        out.labels.push_back(nominal ? nominal->nominalLabel : BandId{BandSet::Third, i}.label());
+        out.labels.push_back(BandId{BandSet::Third, i}.nominalLabel());
         out.levels.push_back(levelDb(rms * rms, kReferenceAcceleration));
     }
     return out;

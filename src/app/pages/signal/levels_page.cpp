@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/pages/signal/levels_page.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,12 +82,21 @@ LevelsPage::LevelsPage(const SessionEnv& env, PageContext& context, SignalSource
     bands_->SetAxisTitles(tr("Freq band [Hz] "), tr("Level [dB]"));
     bands_->SetValueRange(top_ - kChartSpanDb, top_);
     QStringList labels;
-    for (const acoustics::BandId& id : acoustics::LiveLevels::bandsShown()) labels << qs(id.label());
+    for (const acoustics::BandId& id : acoustics::LiveLevels::bandsShown()) labels << qs(id.nominalLabel());
     bands_->SetBandLabels(labels);
     plot_->Fill(*bands_, QSize(200, 120));
     column->addWidget(plot_, 1);
 
     auto* row = new QHBoxLayout;
+    mode_ = new QComboBox(this);
+    mode_->setObjectName(QStringLiteral("levelsMode"));
+    mode_->addItem(tr("Sound (A, C, Z)"));
+    mode_->addItem(tr("Infrasound (G, ISO 7196)"));
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this] {
+        Restart();
+        Refresh();
+    });
+    row->addWidget(mode_);
     reset_ = new QPushButton(tr("Reset"), this);
     connect(reset_, &QPushButton::clicked, this, [this] { Reset(); });
     row->addWidget(reset_);
@@ -113,29 +123,46 @@ LevelsPage::LevelsPage(const SessionEnv& env, PageContext& context, SignalSource
 
 LevelsPage::~LevelsPage() = default;
 
-bool LevelsPage::acousticChannel() const {
-    return source_.context(std::clamp(context_.channel, 0, 2)).acoustic();
+bool LevelsPage::infrasound() const {
+    return mode_ && mode_->currentIndex() == 1;
+}
+
+std::optional<acoustics::IntervalLevels> LevelsPage::levels() const {
+    const auto* sound = dynamic_cast<const acoustics::LiveLevels*>(live_.get());
+    return sound ? std::optional(sound->levels()) : std::nullopt;
 }
 
 void LevelsPage::ensureAnalysis() {
     const int channel = std::clamp(context_.channel, 0, 2);
     const acoustics::MeasurementContext c = source_.context(channel);
-    if (live_ && channel == liveChannel_ && live_->context() == c) return;
-    // Another channel or other chain settings: the since-start values start again from here.
+    if (live_ && channel == liveChannel_ && live_->context() == c && liveInfrasound_ == infrasound()) return;
+    // Another channel, mode or other chain settings: the since-start values start again from here.
     live_.reset();
     readout_.reset();
     liveChannel_ = channel;
+    liveInfrasound_ = infrasound();
     if (!(c.sampleRate > 0.0)) return;
     // A rate the analysis does not take leaves the page without values (and says why).
-    if (auto l = acoustics::LiveLevels::Create(c, source_.startSeconds()); l) {
-        live_.emplace(std::move(*l));
-        QString note = tr("Levels in %1").arg(qs(c.levelUnit()));
-        if (!c.acoustic())
-            note += tr("; channel unit '%1' is not Pa: only Z-weighted levels").arg(qs(unitShown(c.units)));
-        note_->setText(note);
+    QString note = tr("Levels in %1").arg(qs(c.levelUnit()));
+    if (liveInfrasound_) {
+        auto l = acoustics::LiveInfrasound::Create(c, source_.startSeconds());
+        if (l) live_ = std::make_unique<acoustics::LiveInfrasound>(std::move(*l));
+        note = l ? note + tr("; G weighting (ISO 7196), Slow 1 s, ESlow 10 s; bands unweighted")
+                 : qs(l.error().message);
     } else {
-        note_->setText(qs(l.error().message));
+        auto l = acoustics::LiveLevels::Create(c, source_.startSeconds());
+        if (l) live_ = std::make_unique<acoustics::LiveLevels>(std::move(*l));
+        if (l && !c.acoustic())
+            note += tr("; channel unit '%1' is not Pa: only Z-weighted levels").arg(qs(unitShown(c.units)));
+        if (!l) note = qs(l.error().message);
     }
+    note_->setText(note);
+    if (!live_) return;
+    const acoustics::LiveReadout shown = live_->readout();
+    symbols_ = shown.symbols;
+    QStringList labels;
+    for (const acoustics::BandId& id : shown.bands) labels << qs(id.nominalLabel());
+    bands_->SetBandLabels(labels);
 }
 
 void LevelsPage::Restart() {
@@ -166,16 +193,13 @@ void LevelsPage::Feed(std::span<const double> frames) {
 
 void LevelsPage::Refresh() {
     ensureAnalysis();
-    const bool a = acousticChannel();
-    const QString main = a ? QStringLiteral("LA") : QStringLiteral("LZ");
-    const QString peak = a ? QStringLiteral("LCpeak") : QStringLiteral("LZpeak");
     const acoustics::LiveReadout r = readout_.value_or(acoustics::LiveReadout{});
     const bool have = readout_.has_value();
     const double nan = std::nan("");
-    level_->setText(main + QStringLiteral("F ") + levelText(have ? r.fast : nan) + tr(" dB"));
-    leq_->setText(main + QStringLiteral("eq ") + levelText(have ? r.leq : nan) + tr(" dB"));
-    max_->setText(main + QStringLiteral("Fmax ") + levelText(have ? r.fastMax : nan) + tr(" dB"));
-    peak_->setText(peak + QLatin1Char(' ') + levelText(have ? r.peak : nan) + tr(" dB"));
+    level_->setText(qs(symbols_[0]) + QLatin1Char(' ') + levelText(have ? r.fast : nan) + tr(" dB"));
+    leq_->setText(qs(symbols_[1]) + QLatin1Char(' ') + levelText(have ? r.leq : nan) + tr(" dB"));
+    max_->setText(qs(symbols_[2]) + QLatin1Char(' ') + levelText(have ? r.fastMax : nan) + tr(" dB"));
+    peak_->setText(qs(symbols_[3]) + QLatin1Char(' ') + levelText(have ? r.peak : nan) + tr(" dB"));
     // The scale follows the levels: dB re full scale lie below 0, sound pressure levels far above.
     if (have) top_ = acoustics::LevelDisplayTop(top_, acoustics::HighestLevel(r));
     const int top = static_cast<int>(top_);
@@ -189,7 +213,8 @@ void LevelsPage::Refresh() {
     if (have)
         for (double v : r.bandLeq) bands.push_back(std::isfinite(v) ? v : empty);
     else
-        bands.assign(acoustics::LiveLevels::bandsShown().size(), empty);
+        bands.assign(live_ ? live_->readout().bands.size() : acoustics::LiveLevels::bandsShown().size(),
+                     empty);
     bands_->SetBands(std::move(bands), false);
     plot_->scheduleRedraw();
 }
@@ -213,6 +238,10 @@ void LevelsPage::MakeLevelRecords() {
         env_.dialogs.askSavePath(tr("Make level records"), proposed,
                                  tr("Binary files (*.bin)") + QStringLiteral(";;") + tr("All Files (*)"));
     if (out.isEmpty()) return;
+    if (infrasound()) {
+        makeInfrasoundRecords(out.toStdString());
+        return;
+    }
     acoustics::LevelRecordsJob job;
     job.input = source_.path;
     job.options = acoustics::SoundFileInputOptions(env_.frame.store(), source_.path);
@@ -230,6 +259,23 @@ void LevelsPage::MakeLevelRecords() {
     }
     // The new records are the window's source from now on (this page goes with the replay).
     env_.observer.OpenPathLater(job.output);
+}
+
+void LevelsPage::makeInfrasoundRecords(const std::string& output) {
+    acoustics::SignalInputOptions options =
+        acoustics::SoundFileInputOptions(env_.frame.store(), source_.path);
+    options.channel = std::clamp(context_.channel, 0, 2) + 1;
+    BatchProgress progress(tr("Making infrasound records..."), 100, env_.window, env_.dialogs.showProgress);
+    const auto s = acoustics::writeInfrasoundRecords(
+        source_.path, options, {}, 1.0, output, [&progress](int, uint64_t frames, uint64_t total) {
+            return progress.Step(total > 0 ? static_cast<int>(frames * 100 / total) : 0);
+        });
+    progress.Finish();
+    if (!s) {
+        if (!progress.cancelled()) env_.dialogs.showError(qs(s.error().message));
+        return;
+    }
+    env_.observer.OpenPathLater(output);
 }
 
 void LevelsPage::Calibrate() {

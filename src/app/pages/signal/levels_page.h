@@ -2,19 +2,24 @@
 // The "Levels" page of a signal source: the sound levels of the chosen channel as they flow (a large
 // F-weighted level with its bar, Leq, maximum and peak since the start, and the 1/3-octave band Leq as a
 // bar chart), "Reset", and for a replayed file "Make level records...", for the live stream
-// "Calibrate..." against an acoustic calibrator. The levels are computed by acoustics::LiveLevels; the
-// page only shows them.
+// "Calibrate..." against an acoustic calibrator. For infrasound the same page shows the G-weighted levels
+// (ISO 7196: Slow, Leq, Slow maximum, ESlow) and the infrasound group's 1/3-octave bands, and makes
+// infrasound records. The levels are computed by acoustics::LiveLevels or LiveInfrasound; the page only
+// shows them.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "acoustics/live_infrasound.h"
 #include "acoustics/live_levels.h"
 #include "app/dialogs/calibration_dialog.h"
 #include "app/pages/signal/signal_analysis.h"
 #include "app/sessions/session.h"
 
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -45,10 +50,11 @@ class LevelsPage : public SignalAnalysisPage {
     void Calibrate();
 
     const std::optional<acoustics::LiveReadout>& readout() const { return readout_; }
-    // The levels since the start (or the last reset); none without an analysis.
-    std::optional<acoustics::IntervalLevels> levels() const {
-        return live_ ? std::optional(live_->levels()) : std::nullopt;
-    }
+    // The sound levels since the start (or the last reset); none without a sound level analysis.
+    std::optional<acoustics::IntervalLevels> levels() const;
+    // "Sound (A, C, Z)" or "Infrasound (G)".
+    QComboBox* modeList() const { return mode_; }
+    bool infrasound() const;
     QLabel* levelLabel() const { return level_; }
     QLabel* noteLabel() const { return note_; }
     QLabel* calibrationLabel() const { return calibration_; }
@@ -64,12 +70,16 @@ class LevelsPage : public SignalAnalysisPage {
     // The checked calibration to a calibrator of `level` dB into the channel, its preset or the settings.
     void applyCalibration(const acoustics::CalibrationCheck& check, double level);
     void showCalibration();
-    bool acousticChannel() const;
+    // The records of the file as infrasound records (type 6), one per second.
+    void makeInfrasoundRecords(const std::string& output);
 
     SessionEnv env_;
     SignalSourceRef source_;
-    std::optional<acoustics::LiveLevels> live_;
+    std::unique_ptr<acoustics::LiveMeter> live_;
     int liveChannel_ = -1;
+    bool liveInfrasound_ = false;  // what live_ measures
+    // The symbols of the four figures shown (see LiveReadout::symbols).
+    std::array<std::string, 4> symbols_{"LAF", "LAeq", "LAFmax", "LCpeak"};
     std::optional<acoustics::LiveReadout> readout_;
     double top_ = 140.0;          // the top of the bar and the band chart, dB
     std::vector<double> column_;  // the chosen channel's samples of one feed
@@ -78,6 +88,7 @@ class LevelsPage : public SignalAnalysisPage {
     std::optional<acoustics::CalibrationCheck> check_;  // what the last measurement found
     int calibratingChannel_ = 0;
 
+    QComboBox* mode_ = nullptr;
     QLabel* level_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QLabel* leq_ = nullptr;

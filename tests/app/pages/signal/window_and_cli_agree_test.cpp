@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 #include <cmath>
@@ -356,6 +357,67 @@ TEST_F(WindowAndCliAgree, VibrationPageTakesTheKindOfTheMetersRecording) {
                                     "--exposure", "8", "--length", exactSeconds(page->seconds()), path});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
     EXPECT_EQ(page->ClipboardText().toStdString(), cli.out);
+}
+
+// With infrasound chosen, the Levels page shows and copies what `infrasound --csv --interval 0` prints for
+// the same samples, at rates from the infrasound meters' 2 kHz (below what the sound levels take) up, and
+// "Make level records..." writes the infrasound records `infrasound -o` writes.
+TEST_F(WindowAndCliAgree, InfrasoundOnTheLevelsPageEqualsTheInfrasoundCommand) {
+    frame.setReplaySpeedFactor(100);
+    for (double rate : {2000.0, 8000.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        // 8 Hz at 100 dB and 31.5 Hz at 90 dB re 20 uPa, 12 s.
+        std::vector<double> x(static_cast<size_t>(12 * rate));
+        for (size_t i = 0; i < x.size(); ++i) {
+            const double t = static_cast<double>(i) / rate;
+            x[i] = 2.0 * std::sqrt(2.0) * std::sin(2 * std::numbers::pi * 8.0 * t) +
+                   0.632 * std::sqrt(2.0) * std::sin(2 * std::numbers::pi * 31.5 * t);
+        }
+        const std::string path = makeFile(Kind::SdtPascal, rate, x);
+        MainWindow w(frame);
+        QStringList errors;
+        w.showError = [&](const QString& m) { errors << m; };
+        w.OpenPath(QString::fromStdString(path));
+        auto* session = w.sessionAs<SignalFileSession>();
+        ASSERT_NE(session, nullptr);
+        LevelsPage* page = nullptr;
+        for (SourcePage* p : w.pages())
+            if (auto* l = qobject_cast<LevelsPage*>(p)) page = l;
+        ASSERT_NE(page, nullptr);
+        page->modeList()->setCurrentIndex(1);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                session->Tick();
+                return session->controller().state() != ReplayState::Replaying;
+            },
+            20000));
+        w.Dispatch(Command::Signal);
+        w.Dispatch(Command::CopyToClipboard);
+        ASSERT_TRUE(page->readout());
+        const double seconds = page->readout()->seconds;
+        ASSERT_GT(seconds, 10.0);
+        EXPECT_TRUE(page->levelLabel()->text().startsWith(QStringLiteral("LGS ")))
+            << page->levelLabel()->text().toStdString();
+        const test::CommandResult cli = test::runCommand(
+            K470_CLI, {"infrasound", "--csv", "--interval", "0", "--length", exactSeconds(seconds), path});
+        ASSERT_EQ(cli.exitCode, 0) << cli.err;
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), cli.out);
+        // The chart: the infrasound group's 1/3-octaves from 1.6 Hz, the 8 Hz band holding its tone.
+        const acoustics::LiveReadout& r = *page->readout();
+        ASSERT_EQ(r.bands.size(), r.bandLeq.size());
+        ASSERT_EQ(r.bands.front().nominalLabel(), "1.6");
+        EXPECT_EQ(r.bands[7].nominalLabel(), "8");
+        EXPECT_NEAR(r.bandLeq[7], 100.0, 0.5);
+        if (rate != 8000.0) continue;
+        const std::string made = dir.file("window_infra.bin"), byCli = dir.file("cli_infra.bin");
+        w.askSavePath = [&](const QString&, const QString&, const QString&) {
+            return QString::fromStdString(made);
+        };
+        page->MakeLevelRecords();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
+        ASSERT_EQ(test::runCommand(K470_CLI, {"infrasound", "-o", byCli, path}).exitCode, 0);
+        EXPECT_EQ(test::readBytes(made), test::readBytes(byCli));
+    }
 }
 
 // The page is offered only where the channels are accelerations.
