@@ -2215,6 +2215,21 @@ Continue?</source>
     </message>
 </context>
 <context>
+    <name>k470::app::SignalAnalysisPage</name>
+    <message>
+        <source>Record interval</source>
+        <translation>Интервал записей</translation>
+    </message>
+    <message>
+        <source>Seconds per record (0: one per signal record):</source>
+        <translation>Секунд на запись (0: одна запись на запись сигнала):</translation>
+    </message>
+    <message>
+        <source>The interval is 0 or a number of seconds from 0.1, not &apos;%1&apos;</source>
+        <translation>Интервал — 0 или число секунд от 0,1, а не «%1»</translation>
+    </message>
+</context>
+<context>
     <name>k470::app::SignalFileSession</name>
     <message>
         <source>Signal file</source>

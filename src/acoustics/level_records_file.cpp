@@ -2,13 +2,23 @@
 #include "acoustics/level_records_file.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "acoustics/acoustics_words.h"
 #include "acoustics/measurement_context.h"
+#include "base/number_format.h"
 #include "base/safe_write.h"
 #include "data/bin_file.h"
 
 namespace k470::acoustics {
+
+std::optional<double> ParseIntervalSeconds(std::string_view text) {
+    double seconds = 0.0;
+    if (!parseDouble(text, seconds) || !std::isfinite(seconds) || seconds < 0.0 ||
+        (seconds > 0.0 && seconds < kShortestIntervalSeconds))
+        return std::nullopt;
+    return seconds;
+}
 
 int LevelRecordsProgress::percent() const {
     if (records == 0) return 0;

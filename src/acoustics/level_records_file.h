@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "acoustics/level_recorder.h"
 #include "acoustics/signal_input.h"
@@ -31,6 +33,13 @@ struct LevelRecordsProgress {
 using LevelRecordsProgressFn = std::function<bool(const LevelRecordsProgress&)>;
 // Called when a record's input is open, before it is analysed (to note what its levels mean).
 using LevelRecordsInputFn = std::function<void(const SignalDescription&, const LevelAnalyser&)>;
+
+// The shortest interval of a log of intervals: below it the rows only repeat the fastest running values
+// (125 ms) and the output grows without telling more (1 ns made 1.2 GB of records from 3 MB of signal).
+constexpr double kShortestIntervalSeconds = 0.1;
+// An interval as the user writes it (the command line's --interval, the window's question): 0 for one
+// interval per record, or seconds from kShortestIntervalSeconds; none for anything else.
+std::optional<double> ParseIntervalSeconds(std::string_view text);
 
 struct LevelRecordsJob {
     std::string input;             // a .sdt signal file or a sound file

@@ -96,12 +96,12 @@ Result<SignalInputArgs> readSignalInputArgs(const ParsedArgs& p) {
 }
 
 Result<double> readIntervalArg(const ParsedArgs& p) {
-    double interval = 1.0;
-    if (p.has("--interval") && (!parseDouble(p.value("--interval"), interval) || !std::isfinite(interval) ||
-                                interval < 0.0 || (interval > 0.0 && interval < kShortestIntervalSeconds)))
+    if (!p.has("--interval")) return 1.0;
+    const auto interval = acoustics::ParseIntervalSeconds(p.value("--interval"));
+    if (!interval)
         return fail("--interval takes 0 or a number of seconds from 0.1, not '" + p.value("--interval") +
                     "'");
-    return interval;
+    return *interval;
 }
 
 std::optional<int> parseIntervalRun(const Command& self, std::span<const std::string> args,

@@ -35,11 +35,8 @@ std::vector<std::string_view> signalInputOptions(std::initializer_list<std::stri
 // Fails with the text of a usage error.
 Result<SignalInputArgs> readSignalInputArgs(const ParsedArgs& parsed);
 
-// The shortest interval of a log of intervals: below it the rows only repeat the fastest running values
-// (125 ms) and the output grows without telling more (1 ns made 1.2 GB of records from 3 MB of signal).
-constexpr double kShortestIntervalSeconds = 0.1;
-// --interval SEC: 0 (one interval per record) or from kShortestIntervalSeconds (default 1 s); fails with
-// the text of a usage error.
+// --interval SEC: 0 (one interval per record) or from acoustics::kShortestIntervalSeconds (default 1 s);
+// fails with the text of a usage error.
 Result<double> readIntervalArg(const ParsedArgs& parsed);
 
 // The command line of an analysis of the records of a signal interval by interval (levels, infrasound):

@@ -233,20 +233,22 @@ void LevelsPage::Reset() {
 
 void LevelsPage::MakeLevelRecords() {
     if (!source_.recordings() || source_.path.empty()) return;
+    const std::optional<double> interval = AskRecordInterval(env_);
+    if (!interval) return;
     const QString proposed = qs(source_.proposedOutput(".bin", "levels.bin"));
     const QString out =
         env_.dialogs.askSavePath(tr("Make level records"), proposed,
                                  tr("Binary files (*.bin)") + QStringLiteral(";;") + tr("All Files (*)"));
     if (out.isEmpty()) return;
     if (infrasound()) {
-        makeInfrasoundRecords(out.toStdString());
+        makeInfrasoundRecords(out.toStdString(), *interval);
         return;
     }
     acoustics::LevelRecordsJob job;
     job.input = source_.path;
     job.options = acoustics::SoundFileInputOptions(env_.frame.store(), source_.path);
     job.options.channel = std::clamp(context_.channel, 0, 2) + 1;
-    job.intervalSeconds = 1.0;
+    job.intervalSeconds = *interval;
     job.output = out.toStdString();
     BatchProgress progress(tr("Making level records..."), 100, env_.window, env_.dialogs.showProgress);
     const auto s = acoustics::writeLevelRecords(
@@ -261,13 +263,14 @@ void LevelsPage::MakeLevelRecords() {
     env_.observer.OpenPathLater(job.output);
 }
 
-void LevelsPage::makeInfrasoundRecords(const std::string& output) {
+void LevelsPage::makeInfrasoundRecords(const std::string& output, double intervalSeconds) {
     acoustics::SignalInputOptions options =
         acoustics::SoundFileInputOptions(env_.frame.store(), source_.path);
     options.channel = std::clamp(context_.channel, 0, 2) + 1;
     BatchProgress progress(tr("Making infrasound records..."), 100, env_.window, env_.dialogs.showProgress);
     const auto s = acoustics::writeInfrasoundRecords(
-        source_.path, options, {}, 1.0, output, [&progress](int, uint64_t frames, uint64_t total) {
+        source_.path, options, {}, intervalSeconds, output,
+        [&progress](int, uint64_t frames, uint64_t total) {
             return progress.Step(total > 0 ? static_cast<int>(frames * 100 / total) : 0);
         });
     progress.Finish();

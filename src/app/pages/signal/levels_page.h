@@ -70,8 +70,8 @@ class LevelsPage : public SignalAnalysisPage {
     // The checked calibration to a calibrator of `level` dB into the channel, its preset or the settings.
     void applyCalibration(const acoustics::CalibrationCheck& check, double level);
     void showCalibration();
-    // The records of the file as infrasound records (type 6), one per second.
-    void makeInfrasoundRecords(const std::string& output);
+    // The records of the file as infrasound records (type 6), one per interval.
+    void makeInfrasoundRecords(const std::string& output, double intervalSeconds);
 
     SessionEnv env_;
     SignalSourceRef source_;

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "acoustics/level_records_file.h"
+#include "app/dialogs/user_dialogs.h"
 #include "app/pages/signal/analysis_pages.h"
 #include "app/sessions/session.h"
 #include "base/path_util.h"
@@ -59,6 +61,17 @@ void ShowAnalysis(const SignalAnalyses* analyses, Command command, SessionObserv
 
 Command SignalAnalysisPage::command() const {
     return AnalysisPageOf(kind())->command;
+}
+
+std::optional<double> SignalAnalysisPage::AskRecordInterval(const SessionEnv& env) {
+    if (!env.dialogs.askText) return 1.0;
+    const std::optional<QString> text = env.dialogs.askText(
+        tr("Record interval"), tr("Seconds per record (0: one per signal record):"), QStringLiteral("1"));
+    if (!text) return std::nullopt;
+    const auto seconds = acoustics::ParseIntervalSeconds(text->trimmed().toStdString());
+    if (!seconds && env.dialogs.showError)
+        env.dialogs.showError(tr("The interval is 0 or a number of seconds from 0.1, not '%1'").arg(*text));
+    return seconds;
 }
 
 void SignalAnalyses::Restart() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -62,6 +63,9 @@ class SignalAnalysisPage : public SourcePage {
     virtual void Feed(std::span<const double> frames) = 0;
     // The command that brings this page to the front (from the analysis page table).
     Command command() const;
+    // "Make ... records...": the interval of the records, asked as --interval takes it (1 s proposed, 0 for
+    // one per signal record); none when the user cancels, or gives no valid interval (and is told why).
+    static std::optional<double> AskRecordInterval(const SessionEnv& env);
 };
 
 // The analysis pages of one source, in tab order after the source's own "Signal" page.

@@ -182,6 +182,8 @@ void VibrationPage::Feed(std::span<const double> frames) {
 
 void VibrationPage::MakeVibrationRecords() {
     if (!source_.recordings() || source_.path.empty()) return;
+    const std::optional<double> interval = AskRecordInterval(env_);
+    if (!interval) return;
     const QString out = env_.dialogs.askSavePath(
         tr("Make vibration records"), qs(source_.proposedOutput("_vibration.bin", "vibration.bin")),
         tr("Binary files (*.bin)") + QStringLiteral(";;") + tr("All Files (*)"));
@@ -190,7 +192,7 @@ void VibrationPage::MakeVibrationRecords() {
     job.input = source_.path;
     job.options = acoustics::SoundFileInputOptions(env_.frame.store(), source_.path);
     job.kind = kind();
-    job.intervalSeconds = 1.0;
+    job.intervalSeconds = *interval;
     BatchProgress progress(tr("Making vibration records..."), 100, env_.window, env_.dialogs.showProgress);
     const auto s = acoustics::writeVibrationRecords(
         job, out.toStdString(), [&progress](int, uint64_t frames, uint64_t total) {

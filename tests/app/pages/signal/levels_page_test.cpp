@@ -52,9 +52,12 @@ class LevelsPageTest : public ::testing::Test {
         image.addRecord(toneAt(94.0, 3.0), 3 * 48000);
         return image.save(dir, "tone.sdt");
     }
+    std::optional<QString> interval = QStringLiteral("1");
     std::unique_ptr<MainWindow> makeWindow() {
         auto w = std::make_unique<MainWindow>(frame);
         w->showError = [this](const QString& m) { errors << m; };
+        // The record interval "Make level records..." asks for; none: cancelled.
+        w->askText = [this](const QString&, const QString&, const QString&) { return interval; };
         return w;
     }
     static LevelsPage* levelsPage(MainWindow& w) {
@@ -133,6 +136,44 @@ TEST_F(LevelsPageTest, MakeLevelRecordsWritesTheBinAndOpensIt) {
     // Once the command is over the records are the window's source.
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->sessionAs<DataFileSession>() != nullptr; }, 2000));
     EXPECT_NE(w->windowTitle().toStdString().find("levels.bin"), std::string::npos);
+}
+
+// The interval is asked as --interval takes it: another interval makes as many records, a cancel or an
+// interval the command refuses makes none (and says why).
+TEST_F(LevelsPageTest, MakeLevelRecordsAsksForTheInterval) {
+    struct Case {
+        std::optional<QString> interval;
+        int records;  // of the three seconds; -1: no file
+        bool error;
+    };
+    const Case cases[] = {{QStringLiteral("0.5"), 6, false},
+                          {QStringLiteral(" 0 "), 1, false},
+                          {std::nullopt, -1, false},
+                          {QStringLiteral("0.05"), -1, true},
+                          {QStringLiteral("one"), -1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval.value_or(QStringLiteral("(cancelled)")).toStdString());
+        auto w = makeWindow();
+        w->OpenPath(QString::fromStdString(toneFile()));
+        LevelsPage* page = levelsPage(*w);
+        ASSERT_TRUE(page);
+        interval = c.interval;
+        const std::string out = dir.file("interval.bin");
+        std::filesystem::remove(out);
+        w->askSavePath = [&](const QString&, const QString&, const QString&) {
+            return QString::fromStdString(out);
+        };
+        errors.clear();
+        page->MakeLevelRecords();
+        EXPECT_EQ(errors.size(), c.error ? 1 : 0) << errors.join(' ').toStdString();
+        if (c.records < 0) {
+            EXPECT_FALSE(std::filesystem::exists(out));
+            continue;
+        }
+        auto bin = BinFile::Open(out);
+        ASSERT_TRUE(bin.ok());
+        EXPECT_EQ(bin->recordCount(), c.records);
+    }
 }
 
 TEST_F(LevelsPageTest, SoundFileOpensAsAReplayedSignalNamedByItself) {

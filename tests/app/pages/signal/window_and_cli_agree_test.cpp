@@ -322,6 +322,7 @@ TEST_F(WindowAndCliAgree, VibrationPageEqualsTheSummaryCommand) {
     w.askSavePath = [&](const QString&, const QString&, const QString&) {
         return QString::fromStdString(made);
     };
+    w.askText = [](const QString&, const QString&, const QString&) { return QStringLiteral("1"); };
     page->MakeVibrationRecords();
     ASSERT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
     ASSERT_EQ(test::runCommand(K470_CLI, {"vibration", "-o", byCli, path}).exitCode, 0);
@@ -413,9 +414,11 @@ TEST_F(WindowAndCliAgree, InfrasoundOnTheLevelsPageEqualsTheInfrasoundCommand) {
         w.askSavePath = [&](const QString&, const QString&, const QString&) {
             return QString::fromStdString(made);
         };
+        w.askText = [](const QString&, const QString&, const QString&) { return QStringLiteral("2.5"); };
         page->MakeLevelRecords();
         ASSERT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
-        ASSERT_EQ(test::runCommand(K470_CLI, {"infrasound", "-o", byCli, path}).exitCode, 0);
+        ASSERT_EQ(test::runCommand(K470_CLI, {"infrasound", "--interval", "2.5", "-o", byCli, path}).exitCode,
+                  0);
         EXPECT_EQ(test::readBytes(made), test::readBytes(byCli));
     }
 }
