@@ -17,7 +17,7 @@ _k470_cli_options() {
     sdt2wav) echo "--mode --rate --no-normalize --records --output-dir" ;;
     sdt2txt) echo "--records --output-dir" ;;
     reprocess) echo "--preset --decimation -o --output" ;;
-    levels) echo "--interval --channel --records --start --length --scale --calibration --csv -o --output" ;;
+    levels) echo "--interval --channel --records --start --length --scale --calibration --csv --stats --percent --time-weighting -o --output" ;;
     vibration) echo "--kind --interval --channels --records --start --length --scale --csv --summary --exposure -o --output" ;;
     infrasound) echo "--interval --channel --records --start --length --scale --calibration --csv -o --output" ;;
     fft) echo "--size --window --overlap --average --psd --channel --record --start --length --scale --calibration" ;;

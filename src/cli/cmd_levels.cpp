@@ -9,6 +9,7 @@
 #include "acoustics/level_csv.h"
 #include "acoustics/level_recorder.h"
 #include "acoustics/level_records_file.h"
+#include "acoustics/level_statistics.h"
 #include "base/file.h"
 #include "base/number_format.h"
 #include "base/safe_write.h"
@@ -71,11 +72,39 @@ Status csvOfRecord(const std::string& path, const SignalInputArgs& a, int record
         });
 }
 
+// --stats: the statistics of one record as quantity,value rows on standard output.
+int printStatistics(const IntervalRun& run) {
+    if (run.records.size() != 1)
+        return usageError(commandNamed("levels"), "--stats takes one record: give --records N");
+    acoustics::SignalInputOptions options = run.input.input;
+    options.record = run.records.front();
+    if (Status s = acoustics::checkHasSound(run.path, options); !s) {
+        printError(run.path + ": " + describe(s.error()));
+        return 1;
+    }
+    auto in = acoustics::SignalInput::Open(run.path, options);
+    if (!in) {
+        printError(run.path + ": " + describe(in.error()));
+        return 1;
+    }
+    const acoustics::SignalDescription& d = in->description();
+    if (d.fullScale) printError(acoustics::message(Word::LevelsReFullScale));
+    if (!d.acoustic()) printError(acoustics::message(Word::ZWeightedOnly, {unitShown(d.units)}));
+    auto rows = acoustics::MeasureLevelStatistics(*in, run.statistics);
+    if (!rows) {
+        printError(run.path + ": " + describe(rows.error()));
+        return 1;
+    }
+    printOut(acoustics::StatisticsCsv(*rows));
+    return 0;
+}
+
 }  // namespace
 
 int runLevels(std::span<const std::string> args) {
     IntervalRun run;
     if (auto done = parseIntervalRun(commandNamed("levels"), args, run)) return *done;
+    if (run.stats) return printStatistics(run);
     const std::string& path = run.path;
     bool noted = false;
     ProgressLine progress(path);

@@ -119,6 +119,7 @@ constexpr Command kCommands[] = {
      "Usage: k470-cli levels [--interval SEC] [--channel N] [--records all|LIST] [--start SEC] [--length "
      "SEC]\n"
      "                       [--scale K | --calibration F[:L]] (-o OUT.bin | --csv) FILE.sdt|FILE.wav\n"
+     "       k470-cli levels --stats [--percent X]... [--time-weighting F|S] [--records N] ... FILE\n"
      "Measures A, C and Z levels (Leq, F, S and I with maxima and minima, C and Z peak) and the Z levels of\n"
      "the 1/3-octave bands 25 Hz..20 kHz and the octave bands 31.5 Hz..16 kHz, one result per interval.\n"
      "The time weightings start from rest at the start of each record, as a meter switched on does: maxima\n"
@@ -136,6 +137,13 @@ constexpr Command kCommands[] = {
      "                    named (relative to the current directory, not to FILE's)\n"
      "  --csv             write CSV to standard output: start_s,duration_s,LAeq,LCeq,LZeq,LAFmax,LAFmin,\n"
      "                    LASmax,LASmin,LAImax,LAF,LAS,LCpeak,LZpeak, then LZeq_<band> and LZeq_oct_<band>\n"
+     "  --stats           the statistics of one record as quantity,value rows on standard output:\n"
+     "                    duration_s, sample_period_s, LAeq, LAE (sound exposure level), LAFmax, LAFmin (as\n"
+     "                    --csv --interval 0 gives them) and Ln, the level exceeded n % of the time, of the\n"
+     "                    F (or S) level sampled every 10 ms once settled, interpolated over the samples\n"
+     "  --percent X       with --stats: a percentage above 0 and below 100 (repeatable; default 1, 5, 10,\n"
+     "                    50, 90, 95, 99)\n"
+     "  --time-weighting F|S  with --stats: the time weighting of Ln (default F)\n"
      "A silent stretch reads -300 dB, the lowest level given; a record stores levels below 0 dB as 0 and\n"
      "above 255.99 dB as 255.99, flagged under-range or overload.\n" SIGNAL_INPUT_RANGES,
      runLevels},

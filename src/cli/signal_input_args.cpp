@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/signal_input_args.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "acoustics/acoustics_words.h"
@@ -104,15 +105,55 @@ Result<double> readIntervalArg(const ParsedArgs& p) {
     return *interval;
 }
 
+namespace {
+
+// --percent X... and --time-weighting F|S, which only go with --stats.
+Status readStatisticsArgs(const ParsedArgs& p, IntervalRun& run) {
+    if (!run.stats) {
+        if (p.has("--percent") || p.has("--time-weighting"))
+            return fail("--percent and --time-weighting go with --stats");
+        return {};
+    }
+    if (p.has("--interval")) return fail("--stats takes no --interval");
+    const std::string w = p.value("--time-weighting", "F");
+    if (w != "F" && w != "S") return fail("--time-weighting takes F or S, not '" + w + "'");
+    run.statistics.timeWeighting =
+        w == "S" ? acoustics::StatisticsTimeWeighting::Slow : acoustics::StatisticsTimeWeighting::Fast;
+    if (!p.has("--percent")) return {};
+    run.statistics.percents.clear();
+    for (const std::string& text : p.values("--percent")) {
+        double x = 0.0;
+        if (!parseDouble(text, x) || !(x > 0.0 && x < 100.0))
+            return fail("--percent takes a number above 0 and below 100, not '" + text + "'");
+        if (std::find(run.statistics.percents.begin(), run.statistics.percents.end(), x) ==
+            run.statistics.percents.end())
+            run.statistics.percents.push_back(x);
+    }
+    std::sort(run.statistics.percents.begin(), run.statistics.percents.end());
+    return {};
+}
+
+}  // namespace
+
 std::optional<int> parseIntervalRun(const Command& self, std::span<const std::string> args,
                                     IntervalRun& run) {
-    static constexpr std::string_view kFlags[] = {"--csv"};
-    const auto values = signalInputOptions({"--interval", "--output"});
+    // The statistics of one record are the levels command's.
+    const bool levels = self.name == "levels";
+    std::vector<std::string_view> flags = {"--csv"};
+    auto values = signalInputOptions({"--interval", "--output"});
+    if (levels) {
+        flags.push_back("--stats");
+        values.insert(values.end(), {"--percent", "--time-weighting"});
+    }
     ParsedArgs p;
-    if (auto done = parseCommandArgs(self, args, kFlags, values, p)) return *done;
+    if (auto done = parseCommandArgs(self, args, flags, values, p)) return *done;
     if (p.files.size() != 1) return usageError(self, "give exactly one signal file");
     run.output = p.outputPath();
-    if (run.output.empty() == !p.has("--csv")) return usageError(self, "give either -o OUT.bin or --csv");
+    run.stats = p.has("--stats");
+    if (run.output.empty() == !(p.has("--csv") || run.stats) || (p.has("--csv") && run.stats))
+        return usageError(
+            self, levels ? "give one of -o OUT.bin, --csv and --stats" : "give either -o OUT.bin or --csv");
+    if (auto s = readStatisticsArgs(p, run); !s) return usageError(self, s.error().message);
     auto interval = readIntervalArg(p);
     if (!interval) return usageError(self, interval.error().message);
     run.interval = *interval;

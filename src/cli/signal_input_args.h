@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "acoustics/level_statistics.h"
 #include "acoustics/signal_input.h"
 #include "base/result.h"
 #include "cli/cli_command.h"
@@ -47,6 +48,9 @@ struct IntervalRun {
     double interval = 1.0;
     SignalInputArgs input;
     std::vector<int> records;  // the selected records, from 1
+    // levels --stats: the statistics of one record instead of intervals.
+    bool stats = false;
+    acoustics::LevelStatisticsRequest statistics;
 };
 // Reads it into run; the exit code when the command ends here (help, a usage error, an unreadable file).
 std::optional<int> parseIntervalRun(const Command& self, std::span<const std::string> args, IntervalRun& run);

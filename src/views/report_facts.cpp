@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/number_format.h"
+#include "base/statistics.h"
 #include "data/family_bands.h"
 #include "data/record_layout.h"
 #include "data/reference_values.h"
@@ -278,14 +279,7 @@ std::vector<ReportPercentile> InterpolatedPercentiles(std::vector<double> values
     std::vector<ReportPercentile> out;
     if (values.empty()) return out;
     std::sort(values.begin(), values.end());
-    const double last = static_cast<double>(values.size() - 1);
-    for (int n : percents) {
-        const double position = (1.0 - n / 100.0) * last;
-        const auto below = static_cast<size_t>(std::floor(position));
-        const size_t above = std::min(below + 1, values.size() - 1);
-        const double share = position - static_cast<double>(below);
-        out.push_back({n, values[below] + share * (values[above] - values[below])});
-    }
+    for (int n : percents) out.push_back({n, ExceededValue(values, n)});
     return out;
 }
 

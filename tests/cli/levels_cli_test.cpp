@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "acoustics/signal_fixtures.h"
@@ -223,8 +224,8 @@ TEST(LevelsCommand, RefusesBadArguments) {
         std::string says;
     };
     const Case cases[] = {
-        {{"levels", wav}, 2, "give either -o OUT.bin or --csv"},
-        {{"levels", "--csv", "-o", dir.file("x.bin"), wav}, 2, "give either -o OUT.bin or --csv"},
+        {{"levels", wav}, 2, "give one of -o OUT.bin, --csv and --stats"},
+        {{"levels", "--csv", "-o", dir.file("x.bin"), wav}, 2, "give one of -o OUT.bin, --csv and --stats"},
         {{"levels", "--csv", "--interval", "-1", wav}, 2, "--interval takes"},
         {{"levels", "--csv", "--scale", "2", "--calibration", wav, wav},
          2,
@@ -240,6 +241,75 @@ TEST(LevelsCommand, RefusesBadArguments) {
         const auto r = runCommand(K470_CLI, c.args);
         EXPECT_EQ(r.exitCode, c.code) << c.says << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+// --stats: a 1 kHz tone (A-weighting 0 dB) of 10 s at 60 dB then 10 s at 80 dB. Its equivalent level is
+// 10 lg((10^6 + 10^8) / 2) = 77.03 dB, its exposure level that plus 10 lg 20 s = 90.04 dB; the level
+// exceeded 10 % of the time is the loud half's, 90 % the quiet half's.
+TEST(LevelsCommand, StatisticsOfAStepInLevelAreItsKnownValues) {
+    test::TempDir dir;
+    const double fs = 16000.0;
+    std::vector<double> x = tone(1000.0, fs, 10.0, 2e-5 * std::pow(10.0, 60.0 / 20.0) * std::sqrt(2.0));
+    const std::vector<double> loud =
+        tone(1000.0, fs, 10.0, 2e-5 * std::pow(10.0, 80.0 / 20.0) * std::sqrt(2.0));
+    x.insert(x.end(), loud.begin(), loud.end());
+    acoustics::testing::SdtRecordImage rec;
+    rec.frames = x;
+    const std::string sdt = dir.file("step.sdt");
+    ASSERT_TRUE(acoustics::testing::writeSdt(sdt, fs, 1, {rec}));
+    const auto values = [](const std::string& out) {
+        std::map<std::string, double> v;
+        std::istringstream in(out);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "quantity,value");
+        while (std::getline(in, line))
+            v[line.substr(0, line.find(','))] = std::stod(line.substr(line.find(',') + 1));
+        return v;
+    };
+    auto r = runCommand(K470_CLI, {"levels", "--stats", sdt});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto v = values(r.out);
+    EXPECT_EQ(v["duration_s"], 20.0);
+    EXPECT_EQ(v["sample_period_s"], 0.01);
+    EXPECT_NEAR(v["LAeq"], 77.03, 0.05);
+    EXPECT_NEAR(v["LAE"], 90.04, 0.05);
+    EXPECT_NEAR(v["LAFmax"], 80.0, 0.1);
+    EXPECT_NEAR(v["LAFmin"], 60.0, 0.1);
+    EXPECT_NEAR(v["LAF10"], 80.0, 0.1);
+    EXPECT_NEAR(v["LAF90"], 60.0, 0.1);
+    for (const char* n : {"LAF1", "LAF5", "LAF10", "LAF50", "LAF90", "LAF95", "LAF99"}) {
+        EXPECT_LE(v[n], v["LAFmax"] + 1e-9) << n;
+        EXPECT_GE(v[n], v["LAFmin"] - 0.05) << n;
+    }
+    // The same numbers as the levels of the whole record.
+    const auto rows = csvRows(runCommand(K470_CLI, {"levels", "--csv", "--interval", "0", sdt}).out);
+    EXPECT_NEAR(v["LAeq"], cell(rows, 1, "LAeq"), 0.005);
+    EXPECT_NEAR(v["LAFmax"], cell(rows, 1, "LAFmax"), 0.005);
+
+    // S and chosen percentages; the S detector's slower fall keeps the quiet half's L90 at 60 dB.
+    r = runCommand(K470_CLI,
+                   {"levels", "--stats", "--time-weighting", "S", "--percent", "30", "--percent", "90", sdt});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    v = values(r.out);
+    EXPECT_EQ(v.count("LAS10"), 0u);
+    EXPECT_NEAR(v["LAS30"], 80.0, 0.2);
+    EXPECT_NEAR(v["LAS90"], 60.0, 0.2);
+
+    // What --stats refuses: usage errors, nothing on standard output.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--stats", "--csv"},
+                                                 {"--stats", "--percent", "100"},
+                                                 {"--stats", "--percent", "x"},
+                                                 {"--stats", "--time-weighting", "I"},
+                                                 {"--percent", "10", "--csv"},
+                                                 {"--stats", "--interval", "1"}}) {
+        std::vector<std::string> command = {"levels"};
+        command.insert(command.end(), args.begin(), args.end());
+        command.push_back(sdt);
+        r = runCommand(K470_CLI, command);
+        EXPECT_EQ(r.exitCode, 2) << args[1];
+        EXPECT_EQ(r.out, "");
     }
 }
 
