@@ -1206,6 +1206,18 @@ Sensitivity: %6 now, %7 after (%8 dB)</source>
         <source>ch%1 L [%2]</source>
         <translation>кан%1 L [%2]</translation>
     </message>
+    <message>
+        <source>PSD</source>
+        <translation>СПМ</translation>
+    </message>
+    <message>
+        <source>Power spectral density in dB/Hz instead of the amplitude spectrum (as fft --psd)</source>
+        <translation>Спектральная плотность мощности в дБ/Гц вместо амплитудного спектра (как fft --psd)</translation>
+    </message>
+    <message>
+        <source>ch%1 PSD [%2/Hz]</source>
+        <translation>кан%1 СПМ [%2/Гц]</translation>
+    </message>
 </context>
 <context>
     <name>k470::app::GlobalCommands</name>

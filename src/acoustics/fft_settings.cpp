@@ -24,6 +24,7 @@ FftChoices ReadFftChoices(const SettingsStore& store) {
     if (averaging >= static_cast<int>(SpectrumAveraging::Linear) &&
         averaging <= static_cast<int>(SpectrumAveraging::MaxHold))
         p.averaging = static_cast<SpectrumAveraging>(averaging);
+    if (store.ReadInt(kFftSection, "Density", 0) == 1) p.scaling = SpectrumScaling::PowerDensity;
     c.logFrequency = store.ReadInt(kFftSection, "LogFrequency", 1) != 0;
     return c;
 }
@@ -33,6 +34,7 @@ void WriteFftChoices(SettingsStore& store, const FftChoices& c) {
     store.WriteInt(kFftSection, "Window", static_cast<int>(c.parameters.window));
     store.WriteInt(kFftSection, "Overlap", static_cast<int>(c.parameters.overlapPercent));
     store.WriteInt(kFftSection, "Averaging", static_cast<int>(c.parameters.averaging));
+    store.WriteInt(kFftSection, "Density", c.parameters.scaling == SpectrumScaling::PowerDensity ? 1 : 0);
     store.WriteInt(kFftSection, "LogFrequency", c.logFrequency ? 1 : 0);
 }
 

@@ -62,6 +62,13 @@ FftPage::FftPage(PageContext& context, SignalSourceRef source, QWidget* parent)
             configure();
         });
     }
+    psd_ = new QCheckBox(tr("PSD"), this);
+    psd_->setToolTip(tr("Power spectral density in dB/Hz instead of the amplitude spectrum (as fft --psd)"));
+    connect(psd_, &QCheckBox::toggled, this, [this] {
+        saveChoices();
+        configure();
+    });
+    row->addWidget(psd_);
     log_ = new QCheckBox(tr("Log frequency"), this);
     log_->setToolTip(tr("Logarithmic frequency axis"));
     log_->setChecked(true);
@@ -111,12 +118,14 @@ void FftPage::restoreChoices() {
         if (const int i = list->findData(value); i >= 0) list->setCurrentIndex(i);
     };
     // The controls stay quiet: nothing is saved while the page is made, and configure() follows.
-    const QSignalBlocker blocks[] = {QSignalBlocker(size_), QSignalBlocker(window_), QSignalBlocker(overlap_),
-                                     QSignalBlocker(averaging_), QSignalBlocker(log_)};
+    const QSignalBlocker blocks[] = {QSignalBlocker(size_),    QSignalBlocker(window_),
+                                     QSignalBlocker(overlap_), QSignalBlocker(averaging_),
+                                     QSignalBlocker(psd_),     QSignalBlocker(log_)};
     pick(size_, static_cast<qulonglong>(c.parameters.size));
     pick(window_, static_cast<int>(c.parameters.window));
     pick(overlap_, c.parameters.overlapPercent);
     pick(averaging_, static_cast<int>(c.parameters.averaging));
+    psd_->setChecked(c.parameters.scaling == acoustics::SpectrumScaling::PowerDensity);
     log_->setChecked(c.logFrequency);
     showAxis();
 }
@@ -128,8 +137,14 @@ void FftPage::saveChoices() {
     c.parameters.window = static_cast<acoustics::FftWindow>(window_->currentData().toInt());
     c.parameters.overlapPercent = overlap_->currentData().toDouble();
     c.parameters.averaging = static_cast<acoustics::SpectrumAveraging>(averaging_->currentData().toInt());
+    c.parameters.scaling = scaling();
     c.logFrequency = log_->isChecked();
     acoustics::WriteFftChoices(*context_.store, c);
+}
+
+acoustics::SpectrumScaling FftPage::scaling() const {
+    return psd_->isChecked() ? acoustics::SpectrumScaling::PowerDensity
+                             : acoustics::SpectrumScaling::Amplitude;
 }
 
 int FftPage::channel() const {
@@ -146,6 +161,7 @@ void FftPage::configure() {
     p.window = static_cast<acoustics::FftWindow>(window_->currentData().toInt());
     p.overlapPercent = overlap_->currentData().toDouble();
     p.averaging = static_cast<acoustics::SpectrumAveraging>(averaging_->currentData().toInt());
+    p.scaling = scaling();
     problem_.clear();
     const double rate = source_.context(channel()).sampleRate;
     if (rate > 0) {
@@ -200,7 +216,9 @@ void FftPage::showSpectrum() {
     const double lo = std::max(std::floor(bottom / 10.0) * 10.0, hi - kLevelSpanDb);
     chart_->SetYRange(lo, hi);
     chart_->SetCurves({plot::Curve{std::move(levels), QColor(0x20, 0x50, 0xB0),
-                                   tr("ch%1 L [%2]").arg(k + 1).arg(qs(source_.context(k).levelUnit()))}});
+                                   (psd_->isChecked() ? tr("ch%1 PSD [%2/Hz]") : tr("ch%1 L [%2]"))
+                                       .arg(k + 1)
+                                       .arg(qs(source_.context(k).levelUnit()))}});
     showAxis();
     if (const auto peak = spectrum_.peak())
         peak_->setText(tr("Peak: %1 Hz, %2 dB")

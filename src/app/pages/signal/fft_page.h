@@ -38,6 +38,8 @@ class FftPage : public SignalAnalysisPage {
     QComboBox* overlapList() const { return overlap_; }
     QComboBox* averagingList() const { return averaging_; }
     QCheckBox* logarithmicBox() const { return log_; }
+    // Power spectral density (dB/Hz) instead of the amplitude spectrum.
+    QCheckBox* densityBox() const { return psd_; }
     QLabel* peakLabel() const { return peak_; }
     QLabel* cursorLabel() const { return cursor_; }
     plot::LineChart* chart() const { return chart_; }
@@ -45,6 +47,7 @@ class FftPage : public SignalAnalysisPage {
 
   private:
     int channel() const;
+    acoustics::SpectrumScaling scaling() const;
     // Takes the controls' choices; the average starts again.
     void configure();
     // The choices of the last FFT page, from the settings; a choice the user makes is saved at once.
@@ -62,6 +65,7 @@ class FftPage : public SignalAnalysisPage {
     QComboBox* window_ = nullptr;
     QComboBox* overlap_ = nullptr;
     QComboBox* averaging_ = nullptr;
+    QCheckBox* psd_ = nullptr;
     QCheckBox* log_ = nullptr;
     QLabel* peak_ = nullptr;
     QLabel* cursor_ = nullptr;

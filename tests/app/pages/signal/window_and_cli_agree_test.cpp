@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <numbers>
 
+#include "acoustics/fft_settings.h"
 #include "acoustics/signal_fixtures.h"
 #include "app/pages/signal/fft_page.h"
 #include "app/pages/signal/levels_page.h"
@@ -421,6 +423,42 @@ TEST_F(WindowAndCliAgree, InfrasoundOnTheLevelsPageEqualsTheInfrasoundCommand) {
                   0);
         EXPECT_EQ(test::readBytes(made), test::readBytes(byCli));
     }
+}
+
+// "PSD" on the FFT page gives the power spectral density `fft --psd` prints for the same samples, at more
+// than one rate; the choice stays for the next page.
+TEST_F(WindowAndCliAgree, PowerSpectralDensityOnTheFftPageEqualsTheCommand) {
+    frame.setReplaySpeedFactor(100);
+    for (double rate : {8000.0, 44100.0}) {
+        SCOPED_TRACE(rate);
+        const std::string path = makeFile(Kind::SdtPascal, rate, signalAt(rate, 1.2));
+        MainWindow w(frame);
+        w.OpenPath(QString::fromStdString(path));
+        auto* session = w.sessionAs<SignalFileSession>();
+        ASSERT_NE(session, nullptr);
+        FftPage* fft = nullptr;
+        LevelsPage* levels = nullptr;
+        for (SourcePage* p : w.pages()) {
+            if (auto* f = qobject_cast<FftPage*>(p)) fft = f;
+            if (auto* l = qobject_cast<LevelsPage*>(p)) levels = l;
+        }
+        ASSERT_TRUE(fft && levels);
+        fft->sizeList()->setCurrentIndex(fft->sizeList()->findData(qulonglong{2048}));
+        fft->densityBox()->setChecked(true);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                session->Tick();
+                return session->controller().state() != ReplayState::Replaying;
+            },
+            20000));
+        const double seconds = levels->levels() ? levels->levels()->durationSeconds : 0.0;
+        ASSERT_GT(seconds, 1.0);
+        const test::CommandResult cli = test::runCommand(
+            K470_CLI, {"fft", "--psd", "--size", "2048", "--length", exactSeconds(seconds), path});
+        ASSERT_EQ(cli.exitCode, 0) << cli.err;
+        EXPECT_EQ(fft->ClipboardText().toStdString(), cli.out);
+    }
+    EXPECT_EQ(acoustics::ReadFftChoices(store).parameters.scaling, acoustics::SpectrumScaling::PowerDensity);
 }
 
 // The page is offered only where the channels are accelerations.
