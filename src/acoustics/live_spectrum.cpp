@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "acoustics/live_spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace k470::acoustics {
@@ -62,6 +63,12 @@ void LiveSpectrum::produce() {
     for (size_t k = from; k < levels_.size(); ++k)
         if (!peak_ || levels_[k] > peak_->levelDb)
             peak_ = SpectrumPeak{k, static_cast<double>(k) * analyzer_->binWidth(), levels_[k]};
+    if (!peak_ || peak_->bin == 0 || peak_->bin + 1 >= levels_.size()) return;
+    const double below = levels_[peak_->bin - 1], at = peak_->levelDb, above = levels_[peak_->bin + 1];
+    const double curvature = below - 2.0 * at + above;
+    if (!(curvature < 0.0) || !std::isfinite(curvature)) return;
+    const double offset = std::clamp(0.5 * (below - above) / curvature, -0.5, 0.5);
+    peak_->frequencyHz = (static_cast<double>(peak_->bin) + offset) * analyzer_->binWidth();
 }
 
 }  // namespace k470::acoustics

@@ -18,8 +18,10 @@ namespace k470::acoustics {
 
 struct SpectrumPeak {
     size_t bin = 0;
+    // Between bins: the vertex of the parabola through the levels (dB) of the bin and its neighbours, which
+    // finds a tone's frequency within a tenth of a bin through the Hann and Blackman-Harris windows.
     double frequencyHz = 0.0;
-    double levelDb = 0.0;
+    double levelDb = 0.0;  // the bin's own level, as the spectrum lists it
 };
 
 class LiveSpectrum {

@@ -62,7 +62,30 @@ TEST(LiveSpectrumTest, ToneBetweenBinsReadsItsLevelAndFrequencyWithFlatTop) {
         EXPECT_NEAR(peak->levelDb, expected, 0.1) << bins;
         EXPECT_LE(std::fabs(peak->frequencyHz - f), binWidth / 2 + 1e-9) << bins;
         EXPECT_DOUBLE_EQ(s.levels()[peak->bin], peak->levelDb);
-        EXPECT_DOUBLE_EQ(peak->frequencyHz, static_cast<double>(peak->bin) * s.binWidth());
+    }
+}
+
+// The peak's frequency between bins: a tone anywhere between two bins is found within a tenth of a bin
+// through the Hann and Blackman-Harris windows (the bin alone is up to half a bin off).
+TEST(LiveSpectrumTest, PeakFrequencyIsInterpolatedBetweenBins) {
+    for (FftWindow window : {FftWindow::Hann, FftWindow::BlackmanHarris}) {
+        FftParameters p;
+        p.size = 4096;
+        p.window = window;
+        LiveSpectrum s;
+        ASSERT_TRUE(s.Configure(p, kRate));
+        s.SelectChannel(1);
+        s.SetReference(kReference);
+        const double binWidth = kRate / 4096.0;
+        for (double bins : {200.0, 200.1, 211.25, 233.37, 250.5, 301.73, 499.9}) {
+            s.Reset();
+            const double f = bins * binWidth;
+            ASSERT_GT(feedInPieces(s, frames(f, 0.2, 1.0)), 0) << bins;
+            const auto peak = s.peak();
+            ASSERT_TRUE(peak) << bins;
+            EXPECT_LE(std::fabs(peak->frequencyHz - f), 0.1 * binWidth)
+                << static_cast<int>(window) << " " << bins;
+        }
     }
 }
 

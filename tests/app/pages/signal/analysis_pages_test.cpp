@@ -95,10 +95,13 @@ TEST_F(AnalysisPagesTest, FftOfAReplayedToneFindsItsFrequencyAndLevel) {
     EXPECT_EQ(page->chart()->curves()[0].values.size(), 4096u / 2 + 1);
     EXPECT_TRUE(page->chart()->logarithmicX());
     EXPECT_EQ(page->chart()->visibleFirst(), 1);  // no 0 Hz on a logarithmic axis
-    // The chart's cursor on the peak's bin tells its frequency and level.
+    // The chart's cursor on the peak's bin tells the bin's frequency and level (the peak lies between bins).
     page->chart()->SetCursor(0, static_cast<int64_t>(peak->bin));
-    EXPECT_TRUE(page->cursorLabel()->text().startsWith(QStringLiteral("Cursor: ") +
-                                                       QString::number(peak->frequencyHz, 'f', 1)));
+    const double binHz = static_cast<double>(peak->bin) * page->spectrum().binWidth();
+    EXPECT_TRUE(
+        page->cursorLabel()->text().startsWith(QStringLiteral("Cursor: ") + QString::number(binHz, 'f', 1)))
+        << page->cursorLabel()->text().toStdString();
+    EXPECT_LE(std::fabs(peak->frequencyHz - binHz), 0.5 * page->spectrum().binWidth());
     // "Copy" gives the fft command's CSV, one line per bin.
     EXPECT_TRUE(page->ClipboardText().startsWith(QStringLiteral("frequency_hz,level_db\n0,")));
     EXPECT_EQ(page->ClipboardText().count(QLatin1Char('\n')), 4096 / 2 + 1 + 1);
