@@ -1218,6 +1218,10 @@ Sensitivity: %6 now, %7 after (%8 dB)</source>
         <source>ch%1 PSD [%2/Hz]</source>
         <translation>кан%1 СПМ [%2/Гц]</translation>
     </message>
+    <message>
+        <source>Frequency weighting of the bins (as fft --weighting)</source>
+        <translation>Частотная коррекция бинов (как fft --weighting)</translation>
+    </message>
 </context>
 <context>
     <name>k470::app::GlobalCommands</name>

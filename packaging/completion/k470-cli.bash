@@ -20,7 +20,7 @@ _k470_cli_options() {
     levels) echo "--interval --channel --records --start --length --scale --calibration --csv --stats --percent --time-weighting -o --output" ;;
     vibration) echo "--kind --interval --channels --records --start --length --scale --csv --summary --exposure -o --output" ;;
     infrasound) echo "--interval --channel --records --start --length --scale --calibration --csv -o --output" ;;
-    fft) echo "--size --window --overlap --average --psd --channel --record --start --length --scale --calibration" ;;
+    fft) echo "--size --window --overlap --average --psd --weighting --channel --record --start --length --scale --calibration" ;;
     rt60) echo "--bands --channel --record --start --length" ;;
     acquire) echo "--tcp --bind --port --usb --period --count --trigger -o --output" ;;
     record) echo "--usb --preset --seconds --frames --marker-every -o --output" ;;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "acoustics/acoustics_words.h"
+#include "acoustics/frequency_weighting.h"
 #include "acoustics/signal_checks.h"
 #include "base/number_format.h"
 
@@ -196,9 +197,14 @@ void FftAnalyzer::reset() {
 std::vector<double> FftAnalyzer::levels(double referenceValue) const {
     std::vector<double> out(average_.size());
     const double reference2 = referenceValue * referenceValue;
+    const Weighting w = parameters_.weighting;
     for (size_t k = 0; k < out.size(); ++k) {
         const double ratio = average_[k] / reference2;
-        out[k] = ratio > 0.0 ? std::max(10.0 * std::log10(ratio), kSpectrumFloorDb) : kSpectrumFloorDb;
+        double level = ratio > 0.0 ? 10.0 * std::log10(ratio) : kSpectrumFloorDb;
+        if (w != Weighting::Z)
+            level =
+                k == 0 ? kSpectrumFloorDb : level + analogWeightingDb(w, static_cast<double>(k) * binWidth());
+        out[k] = std::max(level, kSpectrumFloorDb);
     }
     return out;
 }

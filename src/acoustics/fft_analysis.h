@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "data/frequency_weighting.h"
 #include "data/signal_limits.h"
 
 namespace k470::acoustics {
@@ -26,6 +27,9 @@ struct FftParameters {
     double overlapPercent = 50.0;  // 0 to kMaxOverlapPercent
     SpectrumAveraging averaging = SpectrumAveraging::Linear;
     SpectrumScaling scaling = SpectrumScaling::Amplitude;
+    // A or C: each bin's level corrected by the weighting's analogue response (IEC 61672-1) at the bin's
+    // frequency, so a tone reads its A- or C-weighted level; 0 Hz has none.
+    k470::FrequencyWeighting weighting = k470::FrequencyWeighting::Z;
     // Exponential averaging: the newest frame weighs 1/n for the first frames and 1/exponentialFrames after,
     // so the start is not biased towards zero.
     size_t exponentialFrames = 8;

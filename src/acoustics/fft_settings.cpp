@@ -25,6 +25,10 @@ FftChoices ReadFftChoices(const SettingsStore& store) {
         averaging <= static_cast<int>(SpectrumAveraging::MaxHold))
         p.averaging = static_cast<SpectrumAveraging>(averaging);
     if (store.ReadInt(kFftSection, "Density", 0) == 1) p.scaling = SpectrumScaling::PowerDensity;
+    const int weighting = store.ReadInt(kFftSection, "Weighting", static_cast<int>(p.weighting));
+    if (weighting >= static_cast<int>(k470::FrequencyWeighting::A) &&
+        weighting <= static_cast<int>(k470::FrequencyWeighting::Z))
+        p.weighting = static_cast<k470::FrequencyWeighting>(weighting);
     c.logFrequency = store.ReadInt(kFftSection, "LogFrequency", 1) != 0;
     return c;
 }
@@ -35,6 +39,7 @@ void WriteFftChoices(SettingsStore& store, const FftChoices& c) {
     store.WriteInt(kFftSection, "Overlap", static_cast<int>(c.parameters.overlapPercent));
     store.WriteInt(kFftSection, "Averaging", static_cast<int>(c.parameters.averaging));
     store.WriteInt(kFftSection, "Density", c.parameters.scaling == SpectrumScaling::PowerDensity ? 1 : 0);
+    store.WriteInt(kFftSection, "Weighting", static_cast<int>(c.parameters.weighting));
     store.WriteInt(kFftSection, "LogFrequency", c.logFrequency ? 1 : 0);
 }
 

@@ -2,7 +2,7 @@
 // The FFT page's choices as the settings keep them for the next page, section "FFT": "Size" (a power of
 // two from kMinFftSize to kMaxFftSize), "Window" and "Averaging" (the numbers of FftWindow and
 // SpectrumAveraging), "Overlap" (percent, one of kFftOverlapChoices), "Density" (1: power spectral density,
-// 0: amplitude spectrum) and "LogFrequency" (0: linear axis).
+// 0: amplitude spectrum), "Weighting" (the number of FrequencyWeighting) and "LogFrequency" (0: linear axis).
 // A value that is none of the choices (an edited file) leaves the default.
 #pragma once
 
@@ -23,7 +23,7 @@ struct FftChoices {
         return parameters.size == o.parameters.size && parameters.window == o.parameters.window &&
                parameters.overlapPercent == o.parameters.overlapPercent &&
                parameters.averaging == o.parameters.averaging && parameters.scaling == o.parameters.scaling &&
-               logFrequency == o.logFrequency;
+               parameters.weighting == o.parameters.weighting && logFrequency == o.logFrequency;
     }
 };
 

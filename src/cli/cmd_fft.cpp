@@ -29,6 +29,9 @@ Result<acoustics::FftParameters> fftParameters(const ParsedArgs& p) {
     if (p.has("--overlap") && !parseDouble(p.value("--overlap"), f.overlapPercent))
         return fail("--overlap takes a percentage, not '" + p.value("--overlap") + "'");
     if (p.has("--psd")) f.scaling = acoustics::SpectrumScaling::PowerDensity;
+    const std::string w = p.value("--weighting", "Z");
+    if (w != "A" && w != "C" && w != "Z") return fail("--weighting takes A, C or Z, not '" + w + "'");
+    f.weighting = w == "A" ? FrequencyWeighting::A : w == "C" ? FrequencyWeighting::C : FrequencyWeighting::Z;
     if (Status s = acoustics::checkFftParameters(f); !s) return s.error();
     return f;
 }
@@ -38,7 +41,7 @@ Result<acoustics::FftParameters> fftParameters(const ParsedArgs& p) {
 int runFft(std::span<const std::string> args) {
     const Command& self = commandNamed("fft");
     static constexpr std::string_view kFlags[] = {"--psd"};
-    const auto values = signalInputOptions({"--size", "--window", "--overlap", "--average"});
+    const auto values = signalInputOptions({"--size", "--window", "--overlap", "--average", "--weighting"});
     ParsedArgs p;
     if (auto done = parseCommandArgs(self, args, kFlags, values, p)) return *done;
     if (p.files.size() != 1) return usageError(self, "give one file");

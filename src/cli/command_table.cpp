@@ -196,7 +196,8 @@ constexpr Command kCommands[] = {
      runInfrasound},
     {"fft", "write the averaged spectrum of a signal record as CSV",
      "Usage: k470-cli fft [--size N] [--window rect|hann|flattop|blackman-harris] [--overlap PCT]\n"
-     "                    [--average linear|exponential|max] [--psd] [--channel N] [--record K] [--start "
+     "                    [--average linear|exponential|max] [--psd] [--weighting A|C|Z] [--channel N] "
+     "[--record K] [--start "
      "SEC]\n"
      "                    [--length SEC] [--scale K | --calibration F[:L]] FILE.sdt|FILE.wav\n"
      "Writes frequency_hz,level_db for every bin from 0 Hz to half the sampling rate, in dB re the\n"
@@ -206,6 +207,8 @@ constexpr Command kCommands[] = {
      "  --overlap PCT     overlap of the frames, 0 to 90 % (default 50)\n"
      "  --average A       linear (default), exponential (over 8 frames) or max (hold)\n"
      "  --psd             power density in dB/Hz instead of the amplitude spectrum\n"
+     "  --weighting W     A or C: each bin corrected by the weighting's response (IEC 61672-1) at its\n"
+     "                    frequency, so a tone reads its weighted level; Z (default) none\n"
      "  --channel N, --record K   the channel and the record, from 1 (default 1)\n"
      "  --start SEC, --length SEC the part of the record to analyse\n"
      "  --scale K         pascals per full-scale unit of a WAV file (1e-9 to 1e9)\n"

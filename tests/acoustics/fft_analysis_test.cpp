@@ -232,5 +232,35 @@ TEST(FftAnalysis, BinsWithoutPowerReadTheFloorNotMinusInfinity) {
     EXPECT_EQ(*std::min_element(levels.begin(), levels.end()), kSpectrumFloorDb);
 }
 
+// A and C weighting of the spectrum: a tone reads its weighted level, the standard's weighting at the tone's
+// frequency (IEC 61672-1 Table 3, rounded to 0.1 dB there) added to its level. At 51.2 kHz and 8192 points
+// the bins are 6.25 Hz wide, so 100 Hz, 1 kHz and 10 kHz lie at bin centres.
+TEST(FftAnalysis, WeightedSpectrumReadsATonesWeightedLevel) {
+    const double rate = 51200.0;
+    struct Case {
+        double frequency;
+        FrequencyWeighting weighting;
+        double tableDb;
+    } cases[] = {{100.0, FrequencyWeighting::A, -19.1},  {1000.0, FrequencyWeighting::A, 0.0},
+                 {10000.0, FrequencyWeighting::A, -2.5}, {100.0, FrequencyWeighting::C, -0.3},
+                 {10000.0, FrequencyWeighting::C, -4.4}, {100.0, FrequencyWeighting::Z, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frequency) + " Hz, weighting " +
+                     std::to_string(static_cast<int>(c.weighting)));
+        std::vector<double> x(8 * 8192);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = 0.5 * std::numbers::sqrt2 *
+                   std::sin(2.0 * std::numbers::pi * c.frequency * static_cast<double>(i) / rate);
+        FftParameters p = params(8192, FftWindow::Hann);
+        p.weighting = c.weighting;
+        auto a = AnalyzeSpectrum(x, rate, p);
+        ASSERT_TRUE(a.ok());
+        const auto bin = static_cast<size_t>(c.frequency / 6.25);
+        EXPECT_NEAR(a->levels(1.0)[bin], 20.0 * std::log10(0.5) + c.tableDb, 0.06);
+        EXPECT_EQ(a->levels(1.0)[0],
+                  c.weighting == FrequencyWeighting::Z ? a->levels(1.0)[0] : kSpectrumFloorDb);
+    }
+}
+
 }  // namespace
 }  // namespace k470::acoustics

@@ -62,6 +62,16 @@ FftPage::FftPage(PageContext& context, SignalSourceRef source, QWidget* parent)
             configure();
         });
     }
+    weighting_ = new QComboBox(this);
+    weighting_->setToolTip(tr("Frequency weighting of the bins (as fft --weighting)"));
+    weighting_->addItem(QStringLiteral("Z"), static_cast<int>(FrequencyWeighting::Z));
+    weighting_->addItem(QStringLiteral("A"), static_cast<int>(FrequencyWeighting::A));
+    weighting_->addItem(QStringLiteral("C"), static_cast<int>(FrequencyWeighting::C));
+    connect(weighting_, &QComboBox::currentIndexChanged, this, [this] {
+        saveChoices();
+        configure();
+    });
+    row->addWidget(weighting_);
     psd_ = new QCheckBox(tr("PSD"), this);
     psd_->setToolTip(tr("Power spectral density in dB/Hz instead of the amplitude spectrum (as fft --psd)"));
     connect(psd_, &QCheckBox::toggled, this, [this] {
@@ -118,13 +128,15 @@ void FftPage::restoreChoices() {
         if (const int i = list->findData(value); i >= 0) list->setCurrentIndex(i);
     };
     // The controls stay quiet: nothing is saved while the page is made, and configure() follows.
-    const QSignalBlocker blocks[] = {QSignalBlocker(size_),    QSignalBlocker(window_),
-                                     QSignalBlocker(overlap_), QSignalBlocker(averaging_),
-                                     QSignalBlocker(psd_),     QSignalBlocker(log_)};
+    const QSignalBlocker blocks[] = {QSignalBlocker(size_),      QSignalBlocker(window_),
+                                     QSignalBlocker(overlap_),   QSignalBlocker(averaging_),
+                                     QSignalBlocker(weighting_), QSignalBlocker(psd_),
+                                     QSignalBlocker(log_)};
     pick(size_, static_cast<qulonglong>(c.parameters.size));
     pick(window_, static_cast<int>(c.parameters.window));
     pick(overlap_, c.parameters.overlapPercent);
     pick(averaging_, static_cast<int>(c.parameters.averaging));
+    pick(weighting_, static_cast<int>(c.parameters.weighting));
     psd_->setChecked(c.parameters.scaling == acoustics::SpectrumScaling::PowerDensity);
     log_->setChecked(c.logFrequency);
     showAxis();
@@ -138,6 +150,7 @@ void FftPage::saveChoices() {
     c.parameters.overlapPercent = overlap_->currentData().toDouble();
     c.parameters.averaging = static_cast<acoustics::SpectrumAveraging>(averaging_->currentData().toInt());
     c.parameters.scaling = scaling();
+    c.parameters.weighting = static_cast<FrequencyWeighting>(weighting_->currentData().toInt());
     c.logFrequency = log_->isChecked();
     acoustics::WriteFftChoices(*context_.store, c);
 }
@@ -162,6 +175,7 @@ void FftPage::configure() {
     p.overlapPercent = overlap_->currentData().toDouble();
     p.averaging = static_cast<acoustics::SpectrumAveraging>(averaging_->currentData().toInt());
     p.scaling = scaling();
+    p.weighting = static_cast<FrequencyWeighting>(weighting_->currentData().toInt());
     problem_.clear();
     const double rate = source_.context(channel()).sampleRate;
     if (rate > 0) {

@@ -40,6 +40,8 @@ class FftPage : public SignalAnalysisPage {
     QCheckBox* logarithmicBox() const { return log_; }
     // Power spectral density (dB/Hz) instead of the amplitude spectrum.
     QCheckBox* densityBox() const { return psd_; }
+    // Z (none), A or C.
+    QComboBox* weightingList() const { return weighting_; }
     QLabel* peakLabel() const { return peak_; }
     QLabel* cursorLabel() const { return cursor_; }
     plot::LineChart* chart() const { return chart_; }
@@ -65,6 +67,7 @@ class FftPage : public SignalAnalysisPage {
     QComboBox* window_ = nullptr;
     QComboBox* overlap_ = nullptr;
     QComboBox* averaging_ = nullptr;
+    QComboBox* weighting_ = nullptr;
     QCheckBox* psd_ = nullptr;
     QCheckBox* log_ = nullptr;
     QLabel* peak_ = nullptr;

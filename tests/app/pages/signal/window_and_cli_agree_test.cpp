@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
@@ -425,11 +425,11 @@ TEST_F(WindowAndCliAgree, InfrasoundOnTheLevelsPageEqualsTheInfrasoundCommand) {
     }
 }
 
-// "PSD" on the FFT page gives the power spectral density `fft --psd` prints for the same samples, at more
-// than one rate; the choice stays for the next page.
+// "PSD" and the weighting on the FFT page give the spectrum `fft --psd --weighting W` prints for the same
+// samples, at more than one rate; the choices stay for the next page.
 TEST_F(WindowAndCliAgree, PowerSpectralDensityOnTheFftPageEqualsTheCommand) {
     frame.setReplaySpeedFactor(100);
-    for (double rate : {8000.0, 44100.0}) {
+    for (const auto& [rate, weighting] : {std::pair{8000.0, "Z"}, std::pair{44100.0, "A"}}) {
         SCOPED_TRACE(rate);
         const std::string path = makeFile(Kind::SdtPascal, rate, signalAt(rate, 1.2));
         MainWindow w(frame);
@@ -445,6 +445,7 @@ TEST_F(WindowAndCliAgree, PowerSpectralDensityOnTheFftPageEqualsTheCommand) {
         ASSERT_TRUE(fft && levels);
         fft->sizeList()->setCurrentIndex(fft->sizeList()->findData(qulonglong{2048}));
         fft->densityBox()->setChecked(true);
+        fft->weightingList()->setCurrentText(QString::fromLatin1(weighting));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 session->Tick();
@@ -453,12 +454,14 @@ TEST_F(WindowAndCliAgree, PowerSpectralDensityOnTheFftPageEqualsTheCommand) {
             20000));
         const double seconds = levels->levels() ? levels->levels()->durationSeconds : 0.0;
         ASSERT_GT(seconds, 1.0);
-        const test::CommandResult cli = test::runCommand(
-            K470_CLI, {"fft", "--psd", "--size", "2048", "--length", exactSeconds(seconds), path});
+        const test::CommandResult cli =
+            test::runCommand(K470_CLI, {"fft", "--psd", "--weighting", weighting, "--size", "2048",
+                                        "--length", exactSeconds(seconds), path});
         ASSERT_EQ(cli.exitCode, 0) << cli.err;
         EXPECT_EQ(fft->ClipboardText().toStdString(), cli.out);
     }
     EXPECT_EQ(acoustics::ReadFftChoices(store).parameters.scaling, acoustics::SpectrumScaling::PowerDensity);
+    EXPECT_EQ(acoustics::ReadFftChoices(store).parameters.weighting, FrequencyWeighting::A);
 }
 
 // The page is offered only where the channels are accelerations.
