@@ -28,10 +28,7 @@ constexpr double kLevelSpanDb = 140.0;
 
 }  // namespace
 
-FftPage::FftPage(PageContext& context, SignalSourceRef source, QWidget* parent)
-    : SignalAnalysisPage(context, views::PageKind::Fft, parent), source_(source) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 4, 4, 4);
+QHBoxLayout* FftPage::choiceRow() {
     auto* row = new QHBoxLayout;
     size_ = new QComboBox(this);
     size_->setObjectName(QStringLiteral("fftSize"));
@@ -55,23 +52,18 @@ FftPage::FftPage(PageContext& context, SignalSourceRef source, QWidget* parent)
     averaging_->addItem(tr("Linear"), static_cast<int>(acoustics::SpectrumAveraging::Linear));
     averaging_->addItem(tr("Exponential"), static_cast<int>(acoustics::SpectrumAveraging::Exponential));
     averaging_->addItem(tr("Max hold"), static_cast<int>(acoustics::SpectrumAveraging::MaxHold));
-    for (QComboBox* c : {size_, window_, overlap_, averaging_}) {
+    weighting_ = new QComboBox(this);
+    weighting_->setToolTip(tr("Frequency weighting of the bins (as fft --weighting)"));
+    weighting_->addItem(QStringLiteral("Z"), static_cast<int>(FrequencyWeighting::Z));
+    weighting_->addItem(QStringLiteral("A"), static_cast<int>(FrequencyWeighting::A));
+    weighting_->addItem(QStringLiteral("C"), static_cast<int>(FrequencyWeighting::C));
+    for (QComboBox* c : {size_, window_, overlap_, averaging_, weighting_}) {
         row->addWidget(c);
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
             saveChoices();
             configure();
         });
     }
-    weighting_ = new QComboBox(this);
-    weighting_->setToolTip(tr("Frequency weighting of the bins (as fft --weighting)"));
-    weighting_->addItem(QStringLiteral("Z"), static_cast<int>(FrequencyWeighting::Z));
-    weighting_->addItem(QStringLiteral("A"), static_cast<int>(FrequencyWeighting::A));
-    weighting_->addItem(QStringLiteral("C"), static_cast<int>(FrequencyWeighting::C));
-    connect(weighting_, &QComboBox::currentIndexChanged, this, [this] {
-        saveChoices();
-        configure();
-    });
-    row->addWidget(weighting_);
     psd_ = new QCheckBox(tr("PSD"), this);
     psd_->setToolTip(tr("Power spectral density in dB/Hz instead of the amplitude spectrum (as fft --psd)"));
     connect(psd_, &QCheckBox::toggled, this, [this] {
@@ -87,6 +79,14 @@ FftPage::FftPage(PageContext& context, SignalSourceRef source, QWidget* parent)
         showAxis();
     });
     row->addWidget(log_);
+    return row;
+}
+
+FftPage::FftPage(PageContext& context, SignalSourceRef source, QWidget* parent)
+    : SignalAnalysisPage(context, views::PageKind::Fft, parent), source_(source) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    QHBoxLayout* row = choiceRow();
     auto* reset = new QPushButton(tr("Reset"), this);
     reset->setObjectName(QStringLiteral("fftReset"));
     reset->setToolTip(tr("Start the average again"));

@@ -11,6 +11,7 @@
 #include "app/pages/signal/signal_analysis.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 
@@ -48,6 +49,8 @@ class FftPage : public SignalAnalysisPage {
     const acoustics::LiveSpectrum& spectrum() const { return spectrum_; }
 
   private:
+    // The controls of the spectrum's choices, each connected.
+    QHBoxLayout* choiceRow();
     int channel() const;
     acoustics::SpectrumScaling scaling() const;
     // Takes the controls' choices; the average starts again.
