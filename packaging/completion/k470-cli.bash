@@ -2,7 +2,7 @@
 # bash completion for k470-cli: its commands, each command's options, the values of options that take a
 # word from a list, and file names of the kinds each command reads.
 
-_k470_cli_commands="info export sample merge percentiles report sdt2wav sdt2txt reprocess levels vibration
+_k470_cli_commands="info export sample merge percentiles report sdt2wav sdt2txt markers reprocess levels vibration
 infrasound fft rt60 acquire record trigger help"
 
 # The options of a command (every command also takes -h/--help, -q/--quiet, -v/--verbose and --sync).
@@ -16,6 +16,7 @@ _k470_cli_options() {
     report) echo "--column --config --no-date --no-time --no-vin --no-interval --frequency-names -o --output" ;;
     sdt2wav) echo "--mode --rate --no-normalize --records --output-dir" ;;
     sdt2txt) echo "--records --output-dir" ;;
+    markers) echo "" ;;
     reprocess) echo "--preset --decimation -o --output" ;;
     levels) echo "--interval --channel --records --start --length --scale --calibration --csv --stats --percent --time-weighting -o --output" ;;
     vibration) echo "--kind --interval --channels --records --start --length --scale --csv --summary --exposure -o --output" ;;
@@ -33,7 +34,7 @@ _k470_cli_inputs() {
     case $1 in
     info) echo '@(bin|BIN|sdt|SDT)' ;;
     export | merge | percentiles | report) echo '@(bin|BIN)' ;;
-    sdt2wav | sdt2txt | reprocess) echo '@(sdt|SDT)' ;;
+    sdt2wav | sdt2txt | markers | reprocess) echo '@(sdt|SDT)' ;;
     levels | vibration | infrasound | fft | rt60) echo '@(sdt|SDT|wav|WAV|flac|FLAC)' ;;
     *) echo '' ;;
     esac

@@ -134,6 +134,7 @@ int runPercentiles(std::span<const std::string> args);
 int runReport(std::span<const std::string> args);
 int runSdt2Wav(std::span<const std::string> args);
 int runSdt2Txt(std::span<const std::string> args);
+int runMarkers(std::span<const std::string> args);
 int runReprocess(std::span<const std::string> args);
 int runLevels(std::span<const std::string> args);
 int runVibration(std::span<const std::string> args);

@@ -107,6 +107,12 @@ constexpr Command kCommands[] = {
      "  --records LIST    comma-separated numbers of records, from 1 (default all)\n"
      "  --output-dir DIR  write the files into DIR instead of beside FILE, under the same names\n",
      runSdt2Txt},
+    {"markers", "list the markers of the records of a .sdt signal file",
+     "Usage: k470-cli markers FILE.sdt\n"
+     "Writes UTF-8 CSV to standard output: record,slot,frame,seconds,name, one row per marker, records\n"
+     "in directory order (from 1), markers in slot order (1 to 15); frame and seconds from the record's\n"
+     "start.\n",
+     runMarkers},
     {"reprocess", "run a .sdt signal file through the processing chain into a new .sdt file",
      "Usage: k470-cli reprocess [--preset NAME] [--decimation R] -o OUT.sdt FILE.sdt\n"
      "  -o, --output OUT  the new signal file (never FILE itself)\n"

@@ -10,6 +10,8 @@
 #include "signal/filter_library.h"
 #include "signal/processor_preset.h"
 #include "signal/signal_file_image.h"
+#include "support/run_command.h"
+#include "support/temp_dir.h"
 
 namespace k470 {
 namespace {
@@ -61,6 +63,28 @@ TEST(SignalCommands, BadArgumentsAndRecordsThatDoNotExist) {
     EXPECT_EQ(run("sdt2txt " + shellQuoted(f.dir.file("missing.sdt"))), 1);
     EXPECT_EQ(run("reprocess " + shellQuoted(f.sdt)), 2);
     EXPECT_EQ(run("reprocess --decimation 0 -o x.sdt " + shellQuoted(f.sdt)), 2);
+}
+
+// markers lists every record's markers as CSV: record and slot from 1, the frame and its time, the name
+// quoted where it holds a comma.
+TEST(SignalCommands, MarkersAreListedRecordByRecord) {
+    TempDir dir;
+    SignalFileImage img(24000.0, 0b001);
+    img.addRecord(std::vector<double>(48000, 0.5), 48000, {{0, u"start"}, {36000, u"truck, passing"}});
+    img.addRecord(std::vector<double>(100, 0.5), 100);
+    img.addRecord(std::vector<double>(24000, 0.5), 24000, {{12000, u"dog"}});
+    const std::string sdt = img.save(dir, "marked.sdt");
+    const test::CommandResult r = test::runCommand(K470_CLI, {"markers", sdt});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "record,slot,frame,seconds,name\n"
+              "1,1,0,0,start\n"
+              "1,2,36000,1.5,\"truck, passing\"\n"
+              "3,1,12000,0.5,dog\n");
+    const std::string bin = dir.file("x.bin");
+    test::writeBytes(bin, std::vector<uint8_t>(3072, 0));
+    EXPECT_EQ(test::runCommand(K470_CLI, {"markers", bin}).exitCode, 1);
+    EXPECT_EQ(test::runCommand(K470_CLI, {"markers"}).exitCode, 2);
 }
 
 TEST(SignalCommands, ReprocessWithAndWithoutAPreset) {
