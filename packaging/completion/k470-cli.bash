@@ -16,7 +16,7 @@ _k470_cli_options() {
     report) echo "--column --config --no-date --no-time --no-vin --no-interval --frequency-names -o --output" ;;
     sdt2wav) echo "--mode --rate --no-normalize --records --output-dir" ;;
     sdt2txt) echo "--records --output-dir" ;;
-    markers) echo "" ;;
+    markers) echo "--record --add --rename --delete" ;;
     reprocess) echo "--preset --decimation -o --output" ;;
     levels) echo "--interval --channel --records --start --length --scale --calibration --csv --stats --percent --time-weighting -o --output" ;;
     vibration) echo "--kind --interval --channels --records --start --length --scale --csv --summary --exposure -o --output" ;;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // k470-cli markers: the markers of the records of a signal file, as CSV.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "cli/analysis_input.h"
 #include "cli/cli_command.h"
 #include "data/sdt_container.h"
+#include "signal/marker_edit.h"
 #include "signal/signal_record.h"
 
 namespace k470::cli {
@@ -37,14 +39,68 @@ Status appendMarkerRows(const std::string& path, std::string& out) {
     return {};
 }
 
+// A whole number from 1 written as digits only.
+bool parseIntStrict(const std::string& text, int& value) {
+    double v = 0.0;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || !parseDouble(text, v) ||
+        v < 1.0 || v > 1e6)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// The edit the options ask for; none for a listing. Fails with the text of a usage error.
+Result<std::optional<MarkerEdit>> editOf(const ParsedArgs& p) {
+    const int asked = p.has("--add") + p.has("--rename") + p.has("--delete");
+    if (asked == 0) {
+        if (p.has("--record")) return fail("--record goes with --add, --rename or --delete");
+        return std::optional<MarkerEdit>();
+    }
+    if (asked > 1 || p.values("--add").size() + p.values("--rename").size() + p.values("--delete").size() > 1)
+        return fail("give one of --add, --rename and --delete, once");
+    MarkerEdit e;
+    if (p.has("--record") && !parseIntStrict(p.value("--record"), e.record))
+        return fail("--record takes a record number from 1, not '" + p.value("--record") + "'");
+    const std::string option = p.has("--add") ? "--add" : p.has("--rename") ? "--rename" : "--delete";
+    const std::string text = p.value(option);
+    const size_t colon = text.find(':');
+    const std::string first = option == "--delete" ? text : text.substr(0, colon);
+    if (option != "--delete" && colon == std::string::npos)
+        return fail(option + " takes " + (option == "--add" ? "SEC:NAME" : "N:NAME") + ", not '" + text +
+                    "'");
+    if (option != "--delete") e.name = utf8ToUtf16(text.substr(colon + 1));
+    if (option == "--add") {
+        e.kind = MarkerEditKind::Add;
+        if (!parseDouble(first, e.seconds) || !(e.seconds >= 0.0))
+            return fail("--add takes seconds from 0 before the colon, not '" + first + "'");
+    } else {
+        e.kind = option == "--rename" ? MarkerEditKind::Rename : MarkerEditKind::Delete;
+        if (!parseIntStrict(first, e.slot))
+            return fail(option + " takes a marker's slot from 1, not '" + first + "'");
+    }
+    return std::optional<MarkerEdit>(e);
+}
+
 }  // namespace
 
 int runMarkers(std::span<const std::string> args) {
     const Command& self = commandNamed("markers");
+    static constexpr std::string_view kValues[] = {"--record", "--add", "--rename", "--delete"};
     ParsedArgs p;
-    if (auto done = parseCommandArgs(self, args, {}, {}, p)) return *done;
+    if (auto done = parseCommandArgs(self, args, {}, kValues, p)) return *done;
     if (p.files.size() != 1) return usageError(self, "give one signal file");
+    auto edit = editOf(p);
+    if (!edit) return usageError(self, edit.error().message);
     if (!checkInputs(p.files)) return 1;
+    if (*edit) {
+        if (Status s = EditMarkers(p.files.front(), **edit); !s) {
+            printError(p.files.front() + ": " + describe(s.error()));
+            return 1;
+        }
+        printVerbose("wrote the markers of record " + std::to_string((*edit)->record) + " of " +
+                     p.files.front());
+        return 0;
+    }
     std::string out = "record,slot,frame,seconds,name\n";
     if (Status s = appendMarkerRows(p.files.front(), out); !s) {
         printError(p.files.front() + ": " + describe(s.error()));

@@ -109,9 +109,15 @@ constexpr Command kCommands[] = {
      runSdt2Txt},
     {"markers", "list the markers of the records of a .sdt signal file",
      "Usage: k470-cli markers FILE.sdt\n"
+     "       k470-cli markers [--record K] (--add SEC:NAME | --rename N:NAME | --delete N) FILE.sdt\n"
      "Writes UTF-8 CSV to standard output: record,slot,frame,seconds,name, one row per marker, records\n"
      "in directory order (from 1), markers in slot order (1 to 15); frame and seconds from the record's\n"
-     "start.\n",
+     "start. An edit rewrites the file whole under its name (all or nothing); only the record's marker\n"
+     "table, the marker's block and a new marker's block at the end change.\n"
+     "  --record K        the record to edit, from 1 (default 1)\n"
+     "  --add SEC:NAME    a marker at SEC seconds from the record's start, in its first free slot\n"
+     "  --rename N:NAME   the marker in slot N gets NAME (at most 80 characters)\n"
+     "  --delete N        the marker in slot N goes\n",
      runMarkers},
     {"reprocess", "run a .sdt signal file through the processing chain into a new .sdt file",
      "Usage: k470-cli reprocess [--preset NAME] [--decimation R] -o OUT.sdt FILE.sdt\n"

@@ -85,6 +85,29 @@ TEST(SignalCommands, MarkersAreListedRecordByRecord) {
     test::writeBytes(bin, std::vector<uint8_t>(3072, 0));
     EXPECT_EQ(test::runCommand(K470_CLI, {"markers", bin}).exitCode, 1);
     EXPECT_EQ(test::runCommand(K470_CLI, {"markers"}).exitCode, 2);
+
+    // Edits: one per run, read back by the listing; refused ones change nothing.
+    ASSERT_EQ(test::runCommand(K470_CLI, {"markers", "--record", "2", "--add", "0.002:horn", sdt}).exitCode,
+              0);
+    ASSERT_EQ(test::runCommand(K470_CLI, {"markers", "--rename", "1:begin", sdt}).exitCode, 0);
+    ASSERT_EQ(test::runCommand(K470_CLI, {"markers", "--delete=2", sdt}).exitCode, 0);
+    EXPECT_EQ(test::runCommand(K470_CLI, {"markers", sdt}).out,
+              "record,slot,frame,seconds,name\n"
+              "1,1,0,0,begin\n"
+              "2,1,48,0.002,horn\n"
+              "3,1,12000,0.5,dog\n");
+    const auto kept = test::readBytes(sdt);
+    const std::vector<std::vector<std::string>> refused = {
+        {"--add", "5", sdt},      {"--add", "1:a", "--delete", "1", sdt},
+        {"--delete", "0", sdt},   {"--record", "2", sdt},
+        {"--rename", "x:y", sdt}, {"--add", "-1:a", sdt}};
+    for (const auto& args : refused) {
+        std::vector<std::string> command = {"markers"};
+        command.insert(command.end(), args.begin(), args.end());
+        EXPECT_EQ(test::runCommand(K470_CLI, command).exitCode, 2) << args[0] << " " << args[1];
+    }
+    EXPECT_EQ(test::runCommand(K470_CLI, {"markers", "--delete", "9", sdt}).exitCode, 1);
+    EXPECT_EQ(test::readBytes(sdt), kept);
 }
 
 TEST(SignalCommands, ReprocessWithAndWithoutAPreset) {
