@@ -23,13 +23,6 @@ namespace {
 // nothing.
 constexpr int kRecordsPerProgress = 256;
 
-std::optional<int> tableOfKind(DeviceType type, LevelTableKind kind) {
-    const RecordLayout layout = recordLayout(type);
-    for (int t = 0; t < layout.tableCount; ++t)
-        if (layout.tables()[static_cast<size_t>(t)].kind == kind) return t;
-    return std::nullopt;
-}
-
 // The band table of the spectrum: the chosen level's table when it is a band table, else the 1/3-octave
 // table, else the first band table. Its parameter: Leq where the table has it, else the chosen parameter
 // where the table has that, else the first.
@@ -39,9 +32,9 @@ std::optional<LevelSelection> spectrumLevel(DeviceType type, const LevelSelectio
     const auto kindOf = [&](int t) { return layout.tables()[static_cast<size_t>(t)].kind; };
     if (chosen.table < layout.tableCount && kindOf(chosen.table) != LevelTableKind::Weighted)
         table = chosen.table;
-    if (!table) table = tableOfKind(type, LevelTableKind::Thirds);
-    if (!table) table = tableOfKind(type, LevelTableKind::Octaves);
-    if (!table) table = tableOfKind(type, LevelTableKind::Bands);
+    if (!table) table = TableOfKind(type, LevelTableKind::Thirds);
+    if (!table) table = TableOfKind(type, LevelTableKind::Octaves);
+    if (!table) table = TableOfKind(type, LevelTableKind::Bands);
     if (!table) return std::nullopt;
     int parameter = 0;
     const auto parameters = levelParameterChoices(type, *table);

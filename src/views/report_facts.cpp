@@ -46,17 +46,10 @@ int vibrationParameter(Word w) {
     return static_cast<int>(at - kVibrationParameterWords.begin());
 }
 
-std::optional<int> tableOfKind(DeviceType type, LevelTableKind kind) {
-    const RecordLayout layout = recordLayout(type);
-    for (int t = 0; t < layout.tableCount; ++t)
-        if (layout.tables()[static_cast<size_t>(t)].kind == kind) return t;
-    return std::nullopt;
-}
-
 // The weighted level of a parameter and weighting name, when the type records it.
 std::optional<LevelSelection> weightedLevel(DeviceType type, std::optional<int> parameter,
                                             const std::string& weighting, int channel) {
-    const auto table = tableOfKind(type, LevelTableKind::Weighted);
+    const auto table = TableOfKind(type, LevelTableKind::Weighted);
     if (!table || !parameter) return std::nullopt;
     for (const LevelChoice& band : levelBandChoices(type, *table))
         if (weightingName(type, band.number) == weighting) {
@@ -68,7 +61,7 @@ std::optional<LevelSelection> weightedLevel(DeviceType type, std::optional<int> 
 
 std::optional<LevelSelection> namedLevel(DeviceType type, const char* parameter, const std::string& weighting,
                                          int channel) {
-    const auto table = tableOfKind(type, LevelTableKind::Weighted);
+    const auto table = TableOfKind(type, LevelTableKind::Weighted);
     if (!table) return std::nullopt;
     return weightedLevel(type, parameterNamed(type, *table, parameter), weighting, channel);
 }
@@ -123,6 +116,13 @@ std::string figureSymbol(DeviceType type, const LevelSelection& level, FigureRol
 }
 
 }  // namespace
+
+std::optional<int> TableOfKind(DeviceType type, LevelTableKind kind) {
+    const RecordLayout layout = recordLayout(type);
+    for (int t = 0; t < layout.tableCount; ++t)
+        if (layout.tables()[static_cast<size_t>(t)].kind == kind) return t;
+    return std::nullopt;
+}
 
 std::vector<ReportStandard> ReportStandards(DeviceType type) {
     using S = ReportStandard;
@@ -197,7 +197,7 @@ LevelSelection DefaultReportLevel(DeviceType type) {
 }
 
 std::string LevelSymbol(DeviceType type, const LevelSelection& level) {
-    const auto weighted = tableOfKind(type, LevelTableKind::Weighted);
+    const auto weighted = TableOfKind(type, LevelTableKind::Weighted);
     std::optional<std::string> symbol;
     if (weighted && level.table == *weighted && isLevelChoice(type, level)) {
         const std::string w = weightingName(type, level.band);

@@ -13,6 +13,7 @@
 
 #include "data/device_type.h"
 #include "data/dos_date_time.h"
+#include "data/record_layout.h"
 #include "export/level_locator.h"
 
 namespace k470::views {
@@ -48,6 +49,9 @@ ReportReference ReferenceOf(DeviceType type);
 double LinearValue(double level, double reference);
 // A linear value with three significant digits and no exponent, and its unit: "0.0316 m/s²".
 std::string LinearValueText(double value, const std::string& unit);
+
+// The table of a kind in the level locator's numbering, when the type's layout has one.
+std::optional<int> TableOfKind(DeviceType type, LevelTableKind kind);
 
 // The level a report plots unless told otherwise: the A-weighted fast level of the sound level meters;
 // the weighted Leq of vibration (Wk whole-body, Wh hand-arm) and of infrasound (G); the field meters'
