@@ -66,17 +66,22 @@ void putChannel(MeasurementRecord& record, int slot, const ChannelVibration& c, 
 
 void appendValue(std::string& out, double v) {
     out += ',';
-    appendGeneral(out, v, 6);
-}
-
-const VibrationReading* weightedOf(const ChannelVibration& c, const VibrationKindInfo& info,
-                                   VibrationWeighting w) {
-    const auto at = std::find(info.weightings.begin(), info.weightings.end(), w);
-    if (at == info.weightings.end()) return nullptr;
-    return &c.weighted[static_cast<size_t>(at - info.weightings.begin())];
+    out += VibrationValueText(v);
 }
 
 }  // namespace
+
+const VibrationReading* WeightedReading(const ChannelVibration& c, VibrationKind kind, VibrationWeighting w) {
+    const VibrationKindInfo& info = vibrationKindInfo(kind);
+    const auto at = std::find(info.weightings.begin(), info.weightings.end(), w);
+    if (at == info.weightings.end() || static_cast<size_t>(at - info.weightings.begin()) >= c.weighted.size())
+        return nullptr;
+    return &c.weighted[static_cast<size_t>(at - info.weightings.begin())];
+}
+
+std::string VibrationValueText(double value) {
+    return formatGeneral(value, 6);
+}
 
 MeasurementRecord vibrationRecord(const VibrationInterval& v, VibrationKind kind, uint32_t vin) {
     const VibrationKindInfo& info = vibrationKindInfo(kind);
@@ -144,7 +149,7 @@ std::vector<SummaryRow> vibrationSummary(const VibrationInterval& whole, Vibrati
     for (const ChannelVibration& c : whole.channels) {
         const size_t axis = static_cast<size_t>(std::clamp(c.channel, 1, 3) - 1);
         const VibrationWeighting w = info.health[axis];
-        const VibrationReading* r = weightedOf(c, info, w);
+        const VibrationReading* r = WeightedReading(c, kind, w);
         if (!r) continue;
         const std::string a(1, kAxes[axis]);
         rows.push_back({"rms_" + a + "_" + std::string(weightingName(w)), r->rms, "m/s^2"});

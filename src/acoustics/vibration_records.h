@@ -29,6 +29,12 @@ namespace k470::acoustics {
 
 MeasurementRecord vibrationRecord(const VibrationInterval& v, VibrationKind kind, uint32_t vin);
 
+// A channel's reading of a weighting of the kind; none when the kind has no such weighting.
+const VibrationReading* WeightedReading(const ChannelVibration& channel, VibrationKind kind,
+                                        VibrationWeighting weighting);
+// A value as the CSV and the window write it: six significant digits.
+std::string VibrationValueText(double value);
+
 // "start_s,duration_s,channel,weighting,rms_m_s2,peak_m_s2,mtvv_m_s2,vdv_m_s175,crest_factor\n"
 std::string VibrationCsvHeader();
 // One line per channel and weighting of the interval; with only, the lines of that weighting.

@@ -112,7 +112,7 @@ QLayout* VibrationPage::bandRow() {
     axis_->setObjectName(QStringLiteral("vibrationAxis"));
     for (const QString& a : {tr("axis x (channel 1)"), tr("axis y (channel 2)"), tr("axis z (channel 3)")})
         axis_->addItem(a);
-    connect(axis_, &QComboBox::currentIndexChanged, this, [this] { showBands(); });
+    connect(axis_, &QComboBox::currentIndexChanged, this, [this] { showBands(measured()); });
     choice->addWidget(axis_);
     choice->addStretch(1);
     row->addLayout(choice);
@@ -207,40 +207,42 @@ void VibrationPage::MakeVibrationRecords() {
     env_.observer.OpenPathLater(out.toStdString());
 }
 
-std::vector<acoustics::SummaryRow> VibrationPage::summary() const {
-    if (!analyser_) return {};
-    const acoustics::VibrationInterval whole = analyser_->current();
-    if (!(whole.durationSeconds > 0.0)) return {};
-    return acoustics::vibrationSummary(whole, kind(), exposureHours());
+std::optional<acoustics::VibrationInterval> VibrationPage::measured() const {
+    if (!analyser_) return std::nullopt;
+    acoustics::VibrationInterval whole = analyser_->current();
+    if (!(whole.durationSeconds > 0.0)) return std::nullopt;
+    return whole;
 }
 
-std::vector<QStringList> VibrationPage::tableRows() const {
+std::vector<acoustics::SummaryRow> VibrationPage::summary() const {
+    const auto whole = measured();
+    return whole ? acoustics::vibrationSummary(*whole, kind(), exposureHours())
+                 : std::vector<acoustics::SummaryRow>{};
+}
+
+std::vector<QStringList> VibrationPage::tableRows(const acoustics::VibrationInterval& whole) const {
     std::vector<QStringList> rows;
     const auto w = weighting();
     if (!w) {
-        for (const acoustics::SummaryRow& r : summary())
+        for (const acoustics::SummaryRow& r : acoustics::vibrationSummary(whole, kind(), exposureHours()))
             rows.push_back({qs(r.quantity), qs(formatGeneral(r.value, 4)), qs(unitShown(r.unit))});
         return rows;
     }
-    if (!analyser_ || !(analyser_->current().durationSeconds > 0.0)) return rows;
-    // The figures as the CSV of the command gives them, one row per axis.
-    std::string csv;
-    acoustics::AppendVibrationCsvRows(csv, analyser_->current(), kind(), *w);
-    for (const QString& line : qs(csv).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList cells = line.split(QLatin1Char(','));
-        if (cells.size() < 9) continue;
-        rows.push_back({QStringLiteral("xyz").mid(cells[2].toInt() - 1, 1), cells[4], cells[5], cells[6],
-                        cells[7], cells[8]});
-    }
+    // The figures as the CSV of the command writes them, one row per axis.
+    const auto text = [](double v) { return qs(acoustics::VibrationValueText(v)); };
+    for (const acoustics::ChannelVibration& c : whole.channels)
+        if (const acoustics::VibrationReading* r = acoustics::WeightedReading(c, kind(), *w))
+            rows.push_back({QStringLiteral("xyz").mid(c.channel - 1, 1), text(r->rms), text(r->peak),
+                            text(r->mtvv), text(r->vdv), text(r->crestFactor())});
     return rows;
 }
 
-void VibrationPage::showBands() {
+void VibrationPage::showBands(const std::optional<acoustics::VibrationInterval>& whole) {
     std::vector<double> levels;
     QStringList labels;
     const int axis = axis_->currentIndex() + 1;
-    if (analyser_ && analyser_->current().durationSeconds > 0.0)
-        for (const acoustics::ChannelVibration& c : analyser_->current().channels)
+    if (whole)
+        for (const acoustics::ChannelVibration& c : whole->channels)
             if (c.channel == axis) {
                 const acoustics::BandLevels b = acoustics::thirdOctaveLevels(c, kind());
                 levels = b.levels;
@@ -260,12 +262,11 @@ void VibrationPage::showBands() {
 void VibrationPage::Refresh() {
     if (!fresh_) return;
     fresh_ = false;
-    const bool started = analyser_ && analyser_->current().durationSeconds > 0.0;
+    const std::optional<acoustics::VibrationInterval> whole = measured();
     state_->setText(!problem_.isEmpty() ? problem_
-                    : !started
-                        ? tr("No signal has arrived yet.")
-                        : tr("Since the start: %1 s").arg(analyser_->current().durationSeconds, 0, 'f', 1));
-    const std::vector<QStringList> rows = tableRows();
+                    : !whole            ? tr("No signal has arrived yet.")
+                                        : tr("Since the start: %1 s").arg(whole->durationSeconds, 0, 'f', 1));
+    const std::vector<QStringList> rows = whole ? tableRows(*whole) : std::vector<QStringList>{};
     const QStringList headings = weighting() ? QStringList{tr("Axis"),
                                                            tr("r.m.s. [m/s\u00B2]"),
                                                            tr("Peak [m/s\u00B2]"),
@@ -282,14 +283,15 @@ void VibrationPage::Refresh() {
             if (c > 0 && (weighting() || c == 1)) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             table_->setItem(static_cast<int>(i), c, item);
         }
-    showBands();
+    showBands(whole);
 }
 
 QString VibrationPage::ClipboardText() const {
     if (const auto w = weighting()) {
-        if (!analyser_ || !(analyser_->current().durationSeconds > 0.0)) return {};
+        const auto whole = measured();
+        if (!whole) return {};
         std::string csv = acoustics::VibrationCsvHeader();
-        acoustics::AppendVibrationCsvRows(csv, analyser_->current(), kind(), *w);
+        acoustics::AppendVibrationCsvRows(csv, *whole, kind(), *w);
         return qs(csv);
     }
     const std::vector<acoustics::SummaryRow> rows = summary();

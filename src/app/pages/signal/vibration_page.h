@@ -68,8 +68,10 @@ class VibrationPage : public SignalAnalysisPage {
     // The axis choice and the band chart under the table.
     QLayout* bandRow();
     // The rows of the table: the summary, or per axis the chosen weighting's figures.
-    std::vector<QStringList> tableRows() const;
-    void showBands();
+    std::vector<QStringList> tableRows(const acoustics::VibrationInterval& whole) const;
+    void showBands(const std::optional<acoustics::VibrationInterval>& whole);
+    // The figures since the start; none before any signal.
+    std::optional<acoustics::VibrationInterval> measured() const;
 
     SessionEnv env_;
     SignalSourceRef source_;
