@@ -8,6 +8,7 @@
 #include "base/text_encoding.h"
 #include "cli/analysis_input.h"
 #include "cli/cli_command.h"
+#include "cli/signal_input_args.h"
 #include "data/sdt_container.h"
 #include "signal/marker_edit.h"
 #include "signal/signal_record.h"
@@ -39,16 +40,6 @@ Status appendMarkerRows(const std::string& path, std::string& out) {
     return {};
 }
 
-// A whole number from 1 written as digits only.
-bool parseIntStrict(const std::string& text, int& value) {
-    double v = 0.0;
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || !parseDouble(text, v) ||
-        v < 1.0 || v > 1e6)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
 // The edit the options ask for; none for a listing. Fails with the text of a usage error.
 Result<std::optional<MarkerEdit>> editOf(const ParsedArgs& p) {
     const int asked = p.has("--add") + p.has("--rename") + p.has("--delete");
@@ -59,7 +50,8 @@ Result<std::optional<MarkerEdit>> editOf(const ParsedArgs& p) {
     if (asked > 1 || p.values("--add").size() + p.values("--rename").size() + p.values("--delete").size() > 1)
         return fail("give one of --add, --rename and --delete, once");
     MarkerEdit e;
-    if (p.has("--record") && !parseIntStrict(p.value("--record"), e.record))
+    e.record = parseCountFromOne(p.value("--record", "1")).value_or(0);
+    if (e.record == 0)
         return fail("--record takes a record number from 1, not '" + p.value("--record") + "'");
     const std::string option = p.has("--add") ? "--add" : p.has("--rename") ? "--rename" : "--delete";
     const std::string text = p.value(option);
@@ -75,8 +67,8 @@ Result<std::optional<MarkerEdit>> editOf(const ParsedArgs& p) {
             return fail("--add takes seconds from 0 before the colon, not '" + first + "'");
     } else {
         e.kind = option == "--rename" ? MarkerEditKind::Rename : MarkerEditKind::Delete;
-        if (!parseIntStrict(first, e.slot))
-            return fail(option + " takes a marker's slot from 1, not '" + first + "'");
+        e.slot = parseCountFromOne(first).value_or(0);
+        if (e.slot == 0) return fail(option + " takes a marker's slot from 1, not '" + first + "'");
     }
     return std::optional<MarkerEdit>(e);
 }

@@ -11,6 +11,12 @@
 
 namespace k470::cli {
 
+std::optional<int> parseCountFromOne(std::string_view text) {
+    double v = 0.0;
+    if (!parseDouble(text, v) || v < 1.0 || v > 1e6 || v != std::floor(v)) return std::nullopt;
+    return static_cast<int>(v);
+}
+
 namespace {
 
 constexpr std::string_view kShared[] = {"--channel", "--record", "--records",    "--start",
@@ -27,10 +33,9 @@ Result<double> number(const ParsedArgs& p, std::string_view name, bool positive)
 
 Result<int> counting(const ParsedArgs& p, std::string_view name) {
     const std::string text = p.value(name);
-    double v = 0.0;
-    if (!parseDouble(text, v) || v < 1.0 || v > 1e6 || v != std::floor(v))
-        return fail(std::string(name) + " takes a number from 1, not '" + text + "'");
-    return static_cast<int>(v);
+    const auto v = parseCountFromOne(text);
+    if (!v) return fail(std::string(name) + " takes a number from 1, not '" + text + "'");
+    return *v;
 }
 
 Result<acoustics::CalibrationSource> calibration(const std::string& text) {

@@ -36,6 +36,9 @@ std::vector<std::string_view> signalInputOptions(std::initializer_list<std::stri
 // Fails with the text of a usage error.
 Result<SignalInputArgs> readSignalInputArgs(const ParsedArgs& parsed);
 
+// A count as the options that number records, channels or markers take it: a whole number from 1 to 1e6.
+std::optional<int> parseCountFromOne(std::string_view text);
+
 // --interval SEC: 0 (one interval per record) or from acoustics::kShortestIntervalSeconds (default 1 s);
 // fails with the text of a usage error.
 Result<double> readIntervalArg(const ParsedArgs& parsed);
