@@ -4,8 +4,6 @@
 #include "acoustics/live_levels.h"
 #include "signal/signal_synth.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -13,6 +11,7 @@
 
 #include "acoustics/acoustics_words.h"
 #include "acoustics/octave_filter_bank.h"
+#include "acoustics/sound_file_handle.h"
 #include "base/number_format.h"
 #include "base/path_util.h"
 #include "base/safe_write.h"
@@ -74,14 +73,9 @@ class SdtSource : public SignalInput::Source {
     SignalRecord record_;
 };
 
-struct SndCloser {
-    void operator()(SNDFILE* f) const { sf_close(f); }
-};
-
 class SoundSource : public SignalInput::Source {
   public:
-    SoundSource(std::unique_ptr<SNDFILE, SndCloser> file, std::string path)
-        : file_(std::move(file)), path_(std::move(path)) {}
+    SoundSource(SoundFileHandle file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
     Result<size_t> readFrames(double* out, size_t frames) override {
         const sf_count_t got = sf_readf_double(file_.get(), out, static_cast<sf_count_t>(frames));
         if (got < 0 || (got == 0 && frames > 0)) {
@@ -100,7 +94,7 @@ class SoundSource : public SignalInput::Source {
     }
 
   private:
-    std::unique_ptr<SNDFILE, SndCloser> file_;
+    SoundFileHandle file_;
     std::string path_;
 };
 
@@ -150,9 +144,10 @@ Result<Opened> openSdt(const std::string& path, const SignalInputOptions& o) {
 }
 
 Result<Opened> openSound(const std::string& path, const SignalInputOptions& o) {
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file) return fail(message(Word::CantReadSoundFile, {path, sf_strerror(nullptr)}));
+    auto opened = OpenSoundFile(path);
+    if (!opened) return opened.error();
+    const SF_INFO info = opened->info;
+    SoundFileHandle file = std::move(opened->file);
     if (Status ok = checkSampleRate(info.samplerate, o.rates); !ok) return ok.error();
     if (o.channel < 1 || o.channel > info.channels)
         return fail(message(Word::ChannelNotInFile,
@@ -324,6 +319,13 @@ Result<double> calibrationScale(const CalibrationSource& calibration, int channe
     // A scale no sound file could need means the recording is not of the calibrator at all.
     if (Status ok = checkScale(c.newSensitivity); !ok) return ok.error();
     return c.newSensitivity;
+}
+
+Result<OpenedSoundFile> OpenSoundFile(const std::string& path) {
+    OpenedSoundFile opened;
+    opened.file.reset(sf_open(path.c_str(), SFM_READ, &opened.info));
+    if (!opened.file) return fail(message(Word::CantReadSoundFile, {path, sf_strerror(nullptr)}));
+    return opened;
 }
 
 }  // namespace k470::acoustics

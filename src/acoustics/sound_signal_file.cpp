@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "acoustics/sound_signal_file.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "acoustics/acoustics_words.h"
+#include "acoustics/sound_file_handle.h"
 #include "base/byte_order.h"
 #include "base/text_encoding.h"
 #include "data/dos_date_time.h"
@@ -26,16 +25,12 @@ constexpr size_t kBlockFrames = 8192;
 // The device type of the record: the raw-signal instrument's, whose records are plain signals.
 constexpr DeviceType kSignalRecordType = 26;
 
-struct SndCloser {
-    void operator()(SNDFILE* f) const { sf_close(f); }
-};
-
 // The bytes of the signal file: the front part (header, directory block, marker table) made once, the
 // frames decoded block by block from the sound file when they are read.
 class SoundAsSignalBytes : public ByteSource {
   public:
-    SoundAsSignalBytes(std::unique_ptr<SNDFILE, SndCloser> file, const SF_INFO& info, size_t channels,
-                       double scale, std::vector<uint8_t> front)
+    SoundAsSignalBytes(SoundFileHandle file, const SF_INFO& info, size_t channels, double scale,
+                       std::vector<uint8_t> front)
         : file_(std::move(file)),
           fileChannels_(static_cast<size_t>(info.channels)),
           channels_(channels),
@@ -91,7 +86,7 @@ class SoundAsSignalBytes : public ByteSource {
         return true;
     }
 
-    std::unique_ptr<SNDFILE, SndCloser> file_;
+    SoundFileHandle file_;
     size_t fileChannels_;
     size_t channels_;
     uint64_t frames_;
@@ -134,9 +129,10 @@ std::vector<uint8_t> frontBytes(double rate, size_t channels, uint64_t frames,
 }  // namespace
 
 Result<SdtContainer> OpenSoundAsSignal(const std::string& soundPath, const SoundAsSignalOptions& options) {
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndCloser> file(sf_open(soundPath.c_str(), SFM_READ, &info));
-    if (!file) return fail(message(Word::CantReadSoundFile, {soundPath, sf_strerror(nullptr)}));
+    auto opened = OpenSoundFile(soundPath);
+    if (!opened) return opened.error();
+    const SF_INFO info = opened->info;
+    SoundFileHandle file = std::move(opened->file);
     if (info.channels < 1 || info.frames < 0)
         return fail(message(Word::CantReadSoundFile, {soundPath, "no channels"}));
     if (static_cast<uint64_t>(info.frames) > std::numeric_limits<uint32_t>::max())
