@@ -163,6 +163,7 @@ void LevelsPage::ensureAnalysis() {
     QStringList labels;
     for (const acoustics::BandId& id : shown.bands) labels << qs(id.nominalLabel());
     bands_->SetBandLabels(labels);
+    bandCount_ = shown.bands.size();
 }
 
 void LevelsPage::Restart() {
@@ -213,8 +214,7 @@ void LevelsPage::Refresh() {
     if (have)
         for (double v : r.bandLeq) bands.push_back(std::isfinite(v) ? v : empty);
     else
-        bands.assign(live_ ? live_->readout().bands.size() : acoustics::LiveLevels::bandsShown().size(),
-                     empty);
+        bands.assign(bandCount_, empty);
     bands_->SetBands(std::move(bands), false);
     plot_->scheduleRedraw();
 }

@@ -80,6 +80,7 @@ class LevelsPage : public SignalAnalysisPage {
     bool liveInfrasound_ = false;  // what live_ measures
     // The symbols of the four figures shown (see LiveReadout::symbols).
     std::array<std::string, 4> symbols_{"LAF", "LAeq", "LAFmax", "LCpeak"};
+    size_t bandCount_ = acoustics::LiveLevels::bandsShown().size();  // of the chart
     std::optional<acoustics::LiveReadout> readout_;
     double top_ = 140.0;          // the top of the bar and the band chart, dB
     std::vector<double> column_;  // the chosen channel's samples of one feed
