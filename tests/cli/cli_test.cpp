@@ -20,6 +20,24 @@ test::CommandResult cli(const std::vector<std::string>& args) {
     return runCommand(K470_CLI, args);
 }
 
+// A signal file of one record of three frames on one channel (slot 0 to 2), dated 2026-05-06 07:08:09,
+// serial number 0xBEEF.
+void writeThreeFrames(const std::string& path, int slot, const std::u16string& units, double reference) {
+    SdtHeader h;
+    h.sampleRate = 24000;
+    h.channelCount = 1;
+    h.channelMask = static_cast<uint16_t>(1u << slot);
+    h.units[static_cast<size_t>(slot)] = units;
+    h.referenceValue[static_cast<size_t>(slot)] = reference;
+    auto w = SdtWriter::Create(path, h);
+    ASSERT_TRUE(w);
+    std::array<uint8_t, kMarkerTableSize> table{};
+    ASSERT_TRUE(w->BeginRecord(26, 0xBEEF, {2026, 5, 6, 7, 8, 9}, table));
+    const double samples[] = {0.1, 0.2, 0.3};
+    ASSERT_TRUE(w->AppendFrames(samples, 3));
+    ASSERT_TRUE(w->Finish());
+}
+
 std::string makeSample(const TempDir& dir, const std::string& name, int type, int records) {
     const std::string path = dir.file(name);
     auto r =
@@ -149,18 +167,7 @@ TEST(CliInfo, ListsRecordsAndSignalEntries) {
               std::string::npos)
         << r.out;
 
-    SdtHeader h;
-    h.sampleRate = 24000;
-    h.channelCount = 1;
-    h.channelMask = 1;
-    h.units[0] = u"Pa";
-    auto w = SdtWriter::Create(dir.file("sig.sdt"), h);
-    ASSERT_TRUE(w);
-    std::array<uint8_t, kMarkerTableSize> table{};
-    ASSERT_TRUE(w->BeginRecord(26, 0xBEEF, {2026, 5, 6, 7, 8, 9}, table));
-    const double samples[] = {0.1, 0.2, 0.3};
-    ASSERT_TRUE(w->AppendFrames(samples, 3));
-    ASSERT_TRUE(w->Finish());
+    ASSERT_NO_FATAL_FAILURE(writeThreeFrames(dir.file("sig.sdt"), 0, u"Pa", 0.0));
     auto s = cli({"info", dir.file("sig.sdt")});
     ASSERT_EQ(s.exitCode, 0) << s.err;
     EXPECT_NE(
@@ -200,19 +207,7 @@ TEST(CliInfo, JsonIsValidWhateverTheNamesHoldAndCarriesEveryField) {
     // A name with a quote, a backslash, a tab, a byte that is not UTF-8 and a letter that is.
     const std::string odd = dir.file("we\"ird\\name\tX\xff \xc3\xa9.bin");
     std::filesystem::copy_file(makeSample(dir, "two.bin", 1, 2), odd);
-    SdtHeader h;
-    h.sampleRate = 24000;
-    h.channelCount = 1;
-    h.channelMask = 2;
-    h.units[1] = u"m/s\u00b2";
-    h.referenceValue[1] = 1e-6;
-    auto w = SdtWriter::Create(dir.file("sig.sdt"), h);
-    ASSERT_TRUE(w);
-    std::array<uint8_t, kMarkerTableSize> table{};
-    ASSERT_TRUE(w->BeginRecord(26, 0xBEEF, {2026, 5, 6, 7, 8, 9}, table));
-    const double samples[] = {0.1, 0.2, 0.3};
-    ASSERT_TRUE(w->AppendFrames(samples, 3));
-    ASSERT_TRUE(w->Finish());
+    ASSERT_NO_FATAL_FAILURE(writeThreeFrames(dir.file("sig.sdt"), 1, u"m/s\u00b2", 1e-6));
     test::writeBytes(dir.file("bad.sdt"), std::vector<uint8_t>(1000, 0));
 
     auto r = cli({"info", "--json", odd, dir.file("sig.sdt"), dir.file("bad.sdt")});
