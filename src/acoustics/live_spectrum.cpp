@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "acoustics/frequency_weighting.h"
+
 namespace k470::acoustics {
 
 Status LiveSpectrum::Configure(const FftParameters& parameters, double sampleRate) {
@@ -64,11 +66,21 @@ void LiveSpectrum::produce() {
         if (!peak_ || levels_[k] > peak_->levelDb)
             peak_ = SpectrumPeak{k, static_cast<double>(k) * analyzer_->binWidth(), levels_[k]};
     if (!peak_ || peak_->bin == 0 || peak_->bin + 1 >= levels_.size()) return;
-    const double below = levels_[peak_->bin - 1], at = peak_->levelDb, above = levels_[peak_->bin + 1];
+    // The tone's frequency is the unweighted spectrum's: a weighting's slope would move the vertex.
+    const auto unweighted = [this](size_t k) {
+        const Weighting w = parameters_.weighting;
+        if (w == Weighting::Z) return levels_[k];
+        return levels_[k] - analogWeightingDb(w, static_cast<double>(k) * analyzer_->binWidth());
+    };
+    // The weighted maximum may be a bin beside the tone's: interpolate around the unweighted one.
+    size_t k = peak_->bin;
+    while (k > 1 && unweighted(k - 1) > unweighted(k)) --k;
+    while (k + 2 < levels_.size() && unweighted(k + 1) > unweighted(k)) ++k;
+    const double below = unweighted(k - 1), at = unweighted(k), above = unweighted(k + 1);
     const double curvature = below - 2.0 * at + above;
     if (!(curvature < 0.0) || !std::isfinite(curvature)) return;
     const double offset = std::clamp(0.5 * (below - above) / curvature, -0.5, 0.5);
-    peak_->frequencyHz = (static_cast<double>(peak_->bin) + offset) * analyzer_->binWidth();
+    peak_->frequencyHz = (static_cast<double>(k) + offset) * analyzer_->binWidth();
 }
 
 }  // namespace k470::acoustics

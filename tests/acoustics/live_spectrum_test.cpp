@@ -89,6 +89,29 @@ TEST(LiveSpectrumTest, PeakFrequencyIsInterpolatedBetweenBins) {
     }
 }
 
+// An A- or C-weighted spectrum shows the weighted level, but the tone's frequency is where it is: the
+// weighting's slope over the bins (steep at low frequencies) does not move the interpolated peak.
+TEST(LiveSpectrumTest, WeightingDoesNotMoveThePeakFrequency) {
+    for (FrequencyWeighting weighting : {FrequencyWeighting::A, FrequencyWeighting::C}) {
+        FftParameters p;
+        p.size = 4096;
+        p.weighting = weighting;
+        LiveSpectrum s;
+        ASSERT_TRUE(s.Configure(p, kRate));
+        s.SelectChannel(1);
+        s.SetReference(kReference);
+        const double binWidth = kRate / 4096.0;
+        for (double bins : {2.5, 5.37, 10.6, 20.3}) {
+            s.Reset();
+            const double f = bins * binWidth;
+            ASSERT_GT(feedInPieces(s, frames(f, 0.2, 2.0)), 0) << bins;
+            ASSERT_TRUE(s.peak()) << bins;
+            EXPECT_LE(std::fabs(s.peak()->frequencyHz - f), 0.1 * binWidth)
+                << static_cast<int>(weighting) << " " << bins;
+        }
+    }
+}
+
 TEST(LiveSpectrumTest, SpectraComeEveryQuarterSecondAndAverageTheBlocks) {
     FftParameters p;
     p.size = 4096;
